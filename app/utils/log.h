@@ -1,0 +1,31 @@
+#pragma once
+// Console logger. Each call writes one line; colours follow the house escape sequences.
+// Never pass passwords, keys, shared secrets, credentials or lot codes in a message.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zelvor {
+
+class Log {
+ public:
+  enum class Level { Debug, Info, Warning, Error, Spacer };
+
+  static void d(std::string_view tag, std::string_view message);
+  static void i(std::string_view tag, std::string_view message);
+  static void w(std::string_view tag, std::string_view message);
+  static void e(std::string_view tag, std::string_view message);
+  static void spacer();
+
+  // The exact console line for a call (without the trailing newline).
+  static std::string format(Level level, std::string_view tag, std::string_view message);
+
+  // Replaces the console as destination (tests capture lines with it); nullptr restores it.
+  using Sink = std::function<void(Level, const std::string& line)>;
+  static void setSink(Sink sink);
+
+ private:
+  static void write(Level level, std::string_view tag, std::string_view message);
+};
+
+}  // namespace zelvor
