@@ -17,6 +17,10 @@ void ValueMap::set(std::string_view key, Value value) {
   entries_.emplace_back(std::string(key), std::move(value));
 }
 
+void ValueMap::append(std::string key, Value value) {
+  entries_.emplace_back(std::move(key), std::move(value));
+}
+
 Value& ValueMap::operator[](std::string_view key) {
   if (Value* existing = find(key)) return *existing;
   entries_.emplace_back(std::string(key), Value());
@@ -45,10 +49,14 @@ bool ValueMap::erase(std::string_view key) {
   return false;
 }
 
-bool ValueMap::operator==(const ValueMap& other) const { return entries_ == other.entries_; }
+bool ValueMap::operator==(const ValueMap& other) const {
+  return entries_ == other.entries_;
+}
 
 // Copies are deep so that a copied request map or record never aliases the original.
-Value::Value(const Value& other) { *this = other; }
+Value::Value(const Value& other) {
+  *this = other;
+}
 
 Value& Value::operator=(const Value& other) {
   if (this == &other) return *this;
