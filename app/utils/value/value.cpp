@@ -49,14 +49,10 @@ bool ValueMap::erase(std::string_view key) {
   return false;
 }
 
-bool ValueMap::operator==(const ValueMap& other) const {
-  return entries_ == other.entries_;
-}
+bool ValueMap::operator==(const ValueMap& other) const { return entries_ == other.entries_; }
 
 // Copies are deep so that a copied request map or record never aliases the original.
-Value::Value(const Value& other) {
-  *this = other;
-}
+Value::Value(const Value& other) { *this = other; }
 
 Value& Value::operator=(const Value& other) {
   if (this == &other) return *this;
