@@ -34,17 +34,21 @@ class Completer {
 
   // A task that finishes with the value once it is there. Several waits share the value; only
   // the last one started is resumed on completion, so wait once.
-  Task<T> wait() const {
-    auto st = state_;
-    co_await Awaiter{st, {}};
-    co_return *st->value;
-  }
+  // The task holds the shared state, not the Completer, so it may outlive this object.
+  Task<T> wait() const { return waitFor(state_); }
 
  private:
   struct State {
     std::optional<T> value;
     std::coroutine_handle<> waiter;
   };
+  static Task<T> waitFor(std::shared_ptr<State> st) {
+    // A named awaiter: GCC 12 destroys a non-trivial temporary awaiter twice when await_ready
+    // is already true.
+    Awaiter awaiter{st, {}};
+    T value = co_await awaiter;
+    co_return value;
+  }
   struct Awaiter {
     std::shared_ptr<State> st;
     std::coroutine_handle<> mine;
@@ -53,7 +57,7 @@ class Completer {
       mine = h;
       st->waiter = h;
     }
-    void await_resume() const noexcept {}
+    T await_resume() const { return *st->value; }
     // A waiting task destroyed before completion must not be resumed later.
     ~Awaiter() {
       if (mine && st->waiter == mine) st->waiter = {};
