@@ -12,11 +12,11 @@ namespace zelvor {
 class CardWidget : public Gtk::EventBox {
  public:
   struct Params {
-    std::string title;
+    std::string title{};
     Gtk::Widget* titleTile = nullptr;  // takes precedence over title
     bool spaceBeforeChild = false;
     Gtk::Widget* child = nullptr;
-    std::function<void()> onTap;
+    std::function<void()> onTap{};
   };
   explicit CardWidget(Params params);
 

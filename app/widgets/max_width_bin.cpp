@@ -38,7 +38,8 @@ int MaxWidthBin::childWidth(int available) const {
 }
 
 void MaxWidthBin::on_size_allocate(Gtk::Allocation& allocation) {
-  set_allocation(allocation);
+  // The box allocates its own node first; then the child gets its narrower, centred share.
+  Gtk::Box::on_size_allocate(allocation);
   const int w = childWidth(allocation.get_width());
   Gtk::Allocation c(allocation.get_x() + std::max(0, (allocation.get_width() - w) / 2), allocation.get_y(), w,
                     allocation.get_height());

@@ -21,21 +21,21 @@ enum class KeyboardType { Text, Number, Multiline, VisiblePassword };
 class TextFieldWidget : public Gtk::Box {
  public:
   struct Params {
-    std::shared_ptr<TextValue> controller;
-    std::string hintText;
-    std::string labelText;
-    std::optional<std::string> errorText;
-    std::function<void(const std::string&)> onChanged;
-    std::function<void(const std::string&)> onSubmitted;
-    std::function<void()> onTap;
+    std::shared_ptr<TextValue> controller{};
+    std::string hintText{};
+    std::string labelText{};
+    std::optional<std::string> errorText{};
+    std::function<void(const std::string&)> onChanged{};
+    std::function<void(const std::string&)> onSubmitted{};
+    std::function<void()> onTap{};
     int maxWidth = 100000;
     int maxLines = 1;
-    std::optional<int> maxLength;
+    std::optional<int> maxLength{};
     bool obscureText = false;
     std::string obscuringCharacter = "*";
-    std::optional<bool> enabled;
+    std::optional<bool> enabled{};
     KeyboardType keyboardType = KeyboardType::Text;
-    std::vector<std::shared_ptr<TextInputFormatter>> inputFormatters;
+    std::vector<std::shared_ptr<TextInputFormatter>> inputFormatters{};
     Gtk::Widget* suffixIcon = nullptr;  // replaces the eye button
   };
 

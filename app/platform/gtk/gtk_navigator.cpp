@@ -55,10 +55,10 @@ void GtkNavigator::pop(RouteResult result) {
 }
 
 void GtkNavigator::replaceAll(Route route) {
-  // The new page goes in first so that the stack never shows nothing.
-  const size_t old = entries_.size();
-  if (!add(std::move(route), nullptr)) return;
-  for (size_t i = old; i > 0; --i) close(i - 1, {});
+  // The old routes go first, so that the new page registers fresh controllers instead of
+  // finding the old routes' ones (which are released with them). Nothing is drawn in between.
+  while (!entries_.empty()) close(entries_.size() - 1, {});
+  add(std::move(route), nullptr);
 }
 
 void GtkNavigator::removeRoute(int routeId) {
