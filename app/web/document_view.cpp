@@ -70,7 +70,7 @@ GtkWidget* documentViewNew() {
                "enable-html5-database", FALSE, "enable-webgl", FALSE, "enable-webaudio", FALSE,
                "enable-media", FALSE, "enable-developer-extras", FALSE, "enable-page-cache", FALSE,
                "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls", FALSE,
-               "enable-dns-prefetching", FALSE, "enable-hyperlink-auditing", FALSE, nullptr);
+               "enable-dns-prefetching", FALSE, nullptr);
   GtkWidget* view = GTK_WIDGET(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedContext(), "settings", settings, nullptr));
   g_object_unref(settings);

@@ -11,9 +11,13 @@ ListTile::ListTile(Gtk::Widget* leading, Gtk::Widget* title, Gtk::Widget* subtit
   }
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   texts->set_valign(Gtk::ALIGN_CENTER);
-  if (title) texts->pack_start(*title, Gtk::PACK_SHRINK);
+  if (title) {
+    title->set_halign(Gtk::ALIGN_START);
+    texts->pack_start(*title, Gtk::PACK_SHRINK);
+  }
   if (subtitle) {
     subtitle->get_style_context()->add_class("list-tile-subtitle");
+    subtitle->set_halign(Gtk::ALIGN_START);
     texts->pack_start(*subtitle, Gtk::PACK_SHRINK);
   }
   pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);

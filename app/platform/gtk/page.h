@@ -42,11 +42,12 @@ class Page : public Gtk::Box {
   // how to go back.
   void setNavigation(bool canGoBack, std::function<void()> goBack);
   void goBack();
+  // The page's app bar (nullptr when it has none).
+  MyAppBar* appBar() const { return appBar_; }
 
  protected:
   // Adds bar at the top of the page and hands it the back arrow.
   void setAppBar(MyAppBar& bar);
-  MyAppBar* appBar() const { return appBar_; }
 
  private:
   int routeId_;
