@@ -12,36 +12,7 @@
 namespace zelvor {
 
 class Value;
-
-// Text-keyed map that keeps insertion order (the wire format depends on it).
-class ValueMap {
- public:
-  using Entry = std::pair<std::string, Value>;
-  using iterator = std::vector<Entry>::iterator;
-  using const_iterator = std::vector<Entry>::const_iterator;
-
-  ValueMap() = default;
-  ValueMap(std::initializer_list<Entry> entries);
-
-  // Sets the value under key; an existing key keeps its position.
-  void set(std::string_view key, Value value);
-  Value& operator[](std::string_view key);
-  const Value* find(std::string_view key) const;
-  Value* find(std::string_view key);
-  bool contains(std::string_view key) const { return find(key) != nullptr; }
-  bool erase(std::string_view key);
-
-  size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-  iterator begin() { return entries_.begin(); }
-  iterator end() { return entries_.end(); }
-  const_iterator begin() const { return entries_.begin(); }
-  const_iterator end() const { return entries_.end(); }
-  bool operator==(const ValueMap& other) const;
-
- private:
-  std::vector<Entry> entries_;
-};
+class ValueMap;
 
 class Value {
  public:
@@ -61,7 +32,7 @@ class Value {
   Value(std::string s) : data_(std::move(s)) {}
   Value(std::string_view s) : data_(std::string(s)) {}
   Value(List l) : data_(std::make_shared<List>(std::move(l))) {}
-  Value(Map m) : data_(std::make_shared<Map>(std::move(m))) {}
+  Value(Map m);
 
   Value(const Value& other);
   Value& operator=(const Value& other);
@@ -87,8 +58,8 @@ class Value {
   std::string& asText() { return std::get<std::string>(data_); }
   const List& asList() const { return *std::get<std::shared_ptr<List>>(data_); }
   List& asList() { return *std::get<std::shared_ptr<List>>(data_); }
-  const Map& asMap() const { return *std::get<std::shared_ptr<Map>>(data_); }
-  Map& asMap() { return *std::get<std::shared_ptr<Map>>(data_); }
+  const Map& asMap() const;
+  Map& asMap();
 
   // Map lookup that tolerates any kind: nullptr when this is no map or lacks the key.
   const Value* get(std::string_view key) const;
@@ -105,5 +76,42 @@ class Value {
                std::shared_ptr<Map>>
       data_;
 };
+
+// Text-keyed map that keeps insertion order (the wire format depends on it).
+class ValueMap {
+ public:
+  using Entry = std::pair<std::string, Value>;
+  using iterator = std::vector<Entry>::iterator;
+  using const_iterator = std::vector<Entry>::const_iterator;
+
+  ValueMap() = default;
+  ValueMap(std::initializer_list<Entry> entries);
+
+  // Sets the value under key; an existing key keeps its position.
+  void set(std::string_view key, Value value);
+  Value& operator[](std::string_view key);
+  const Value* find(std::string_view key) const;
+  Value* find(std::string_view key);
+  bool contains(std::string_view key) const { return find(key) != nullptr; }
+  bool erase(std::string_view key);
+  // Appends without looking for the key; the caller guarantees it is new. Readers that check
+  // duplicates themselves use it so that building a large map stays linear.
+  void append(std::string key, Value value);
+
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return entries_.end(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  bool operator==(const ValueMap& other) const;
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+inline Value::Value(Map m) : data_(std::make_shared<Map>(std::move(m))) {}
+inline const Value::Map& Value::asMap() const { return *std::get<std::shared_ptr<Map>>(data_); }
+inline Value::Map& Value::asMap() { return *std::get<std::shared_ptr<Map>>(data_); }
 
 }  // namespace zelvor
