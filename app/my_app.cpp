@@ -2,7 +2,7 @@
 
 #include <gtkmm.h>
 
-#include "controller/controller_registry.h"
+#include "controller/main_controller.h"
 #include "platform/gtk/assets.h"
 #include "platform/gtk/gtk_clipboard_service.h"
 #include "platform/gtk/gtk_dialog_service.h"
@@ -14,10 +14,6 @@
 #include "ui/home/index_page.h"
 #include "utils/log.h"
 #include "widgets/snack_bar_area.h"
-#if __has_include("controller/main_controller.h")
-#include "controller/main_controller.h"
-#define ZELVOR_HAVE_MAIN_CONTROLLER 1
-#endif
 
 namespace zelvor {
 namespace {
@@ -41,12 +37,9 @@ void loadTheme() {
 }
 
 bool walletsBoxError() {
-#ifdef ZELVOR_HAVE_MAIN_CONTROLLER
-  auto main = ControllerRegistry::instance().find<MainController>();
+  // Without a MainController (widget tests) there is no store error to show.
+  auto main = MainController::to();
   return main && main->walletsBoxError;
-#else
-  return false;
-#endif
 }
 }  // namespace
 

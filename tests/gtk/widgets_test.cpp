@@ -4,6 +4,7 @@
 #include <gtkmm.h>
 
 #include "controller/controller_registry.h"
+#include "controller/main_controller.h"
 #include "gtk_test_support.h"
 #include "my_app.h"
 #include "platform/gtk/gtk_navigator.h"
@@ -51,9 +52,11 @@ TEST(MyAppTest, MountsPlatformServicesAndShowsTheHomePage) {
 }
 
 TEST(IndexErrorPageTest, TextsNamesAndClosing) {
+  // The profile store could not be opened: the error page is the only page.
+  auto main = std::make_shared<MainController>();
+  main->walletsBoxError = true;
+  ControllerRegistry::instance().put(main);
   AppWindow app;
-  app.navigator().replaceAll(Route(IndexErrorPage::kRoute));
-  pump();
   auto* page = dynamic_cast<IndexErrorPage*>(app.navigator().topPage());
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(app.navigator().depth(), 1);
