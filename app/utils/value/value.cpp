@@ -17,6 +17,10 @@ void ValueMap::set(std::string_view key, Value value) {
   entries_.emplace_back(std::string(key), std::move(value));
 }
 
+void ValueMap::append(std::string key, Value value) {
+  entries_.emplace_back(std::move(key), std::move(value));
+}
+
 Value& ValueMap::operator[](std::string_view key) {
   if (Value* existing = find(key)) return *existing;
   entries_.emplace_back(std::string(key), Value());

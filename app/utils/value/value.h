@@ -94,6 +94,9 @@ class ValueMap {
   Value* find(std::string_view key);
   bool contains(std::string_view key) const { return find(key) != nullptr; }
   bool erase(std::string_view key);
+  // Appends without looking for the key; the caller guarantees it is new. Readers that check
+  // duplicates themselves use it so that building a large map stays linear.
+  void append(std::string key, Value value);
 
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }

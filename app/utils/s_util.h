@@ -1,0 +1,16 @@
+#pragma once
+// Identifier helper.
+#include <string>
+
+namespace zelvor {
+
+class SUtil {
+ public:
+  static constexpr const char* tag = "SUtil";
+
+  // A random version 4 UUID in the 36-character form (lower-case hexadecimal), from OpenSSL's
+  // cryptographic random source. Empty (with an error log line) only when that source fails.
+  static std::string createUuid();
+};
+
+}  // namespace zelvor
