@@ -96,3 +96,5 @@ void BM_VotingListMapToRecords(benchmark::State& state) {
 BENCHMARK(BM_VotingListMapToRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
