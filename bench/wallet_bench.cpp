@@ -195,3 +195,5 @@ void BM_SignVerifyRawOpenSSL(benchmark::State& state) {
 BENCHMARK(BM_SignVerifyRawOpenSSL)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
