@@ -67,6 +67,9 @@ class Navigator {
   virtual int currentRouteId() const = 0;
   // Number of pages on the stack.
   virtual int depth() const = 0;
+  // Whether a page is registered under this route name (pushing an unknown name shows nothing
+  // and finishes at once with an empty result).
+  virtual bool hasRoute(const std::string& name) const = 0;
   bool canPop() const { return depth() > 1; }
 };
 

@@ -70,6 +70,10 @@ int GtkNavigator::currentRouteId() const {
   return entries_.empty() ? 0 : entries_.back().id;
 }
 
+bool GtkNavigator::hasRoute(const std::string& name) const {
+  return PageRegistry::instance().has(name);
+}
+
 Page* GtkNavigator::topPage() const {
   return entries_.empty() ? nullptr : entries_.back().page.get();
 }

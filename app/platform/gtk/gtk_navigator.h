@@ -25,6 +25,7 @@ class GtkNavigator : public Navigator {
   void removeRoute(int routeId) override;
   int currentRouteId() const override;
   int depth() const override { return static_cast<int>(entries_.size()); }
+  bool hasRoute(const std::string& name) const override;
 
   // The back arrow: asks the top page's onWillPop, then pops it.
   void back();

@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ class FakeNavigator : public Navigator {
   };
 
   Task<RouteResult> push(Route route) override {
+    if (!hasRoute(route.name)) {
+      // Like the GTK navigator: no page, an empty result at once.
+      Completer<RouteResult> none;
+      none.complete({});
+      return none.wait();
+    }
     pushed.push_back(route.name);
     stack.push_back(Entry{nextId_++, std::move(route), {}});
     return stack.back().result.wait();
@@ -47,12 +54,14 @@ class FakeNavigator : public Navigator {
   }
   int currentRouteId() const override { return stack.empty() ? 0 : stack.back().id; }
   int depth() const override { return static_cast<int>(stack.size()); }
+  bool hasRoute(const std::string& name) const override { return !missingRoutes.count(name); }
 
   // Name of the top route ("" when empty).
   std::string top() const { return stack.empty() ? "" : stack.back().route.name; }
 
   std::vector<Entry> stack;
-  std::vector<std::string> pushed;  // every pushed route name, in order
+  std::vector<std::string> pushed;      // every pushed route name, in order
+  std::set<std::string> missingRoutes;  // names without a page (every other name has one)
 
  private:
   void close(size_t index, RouteResult result) {

@@ -1,0 +1,17 @@
+#include "ui/home/event_obj.h"
+
+namespace zelvor {
+
+std::optional<EventObj::Counts> EventObj::counts() const {
+  if (!event || !account) return std::nullopt;
+  int64_t votedOpen = 0;
+  for (const auto& voting : event->votings)
+    if (voting && voting->status == "open" && account->isVoted(voting->id)) ++votedOpen;
+  Counts c;
+  c.open = event->votingCount.open;
+  c.newOpen = c.open - votedOpen;
+  c.finished = event->votingCount.finished;
+  return c;
+}
+
+}  // namespace zelvor

@@ -1,0 +1,345 @@
+#include "ui/home/index_controller.h"
+
+#include <utility>
+
+#include "async/async.h"
+#include "controller/controller_registry.h"
+#include "controller/main_controller.h"
+#include "objects/wallet.h"
+#include "platform/dialog_service.h"
+#include "platform/navigator.h"
+#include "platform/platform.h"
+#include "platform/window_service.h"
+#include "ui/home/shortcode_controller.h"
+#include "utils/log.h"
+
+namespace zelvor {
+
+namespace {
+constexpr const char* kTitle = "Zelvor Vote ";
+
+// The event-details request of an event account. The server requests are not part of this
+// build yet: the event keeps what it holds (its id), as after a failed request.
+Task<void> fetchEventDetails(std::shared_ptr<ApiServer>, std::shared_ptr<Account>,
+                             std::shared_ptr<VotingEvent>) {
+  co_return;
+}
+}  // namespace
+
+IndexController::IndexController()
+    : Controller("IndexController"),
+      mainController(MainController::to()),
+      shortCodeController(std::make_shared<ShortCodeController>()),
+      eventDetailsFetcher(fetchEventDetails) {}
+
+IndexController::~IndexController() = default;
+
+std::shared_ptr<IndexController> IndexController::to() {
+  return ControllerRegistry::instance().find<IndexController>();
+}
+
+void IndexController::setApiServer(std::shared_ptr<ApiServer> server) {
+  apiServer_ = std::move(server);
+  Log::d(tag, std::string("event apiServer setter: ") + (apiServer_ ? apiServer_->serverUrl : "null"));
+}
+
+void IndexController::updateMe() {
+  Log::d(tag, std::string("updateMe(); apiServer: ") + (apiServer_ ? apiServer_->serverUrl : "null"));
+  Controller::updateMe();
+}
+
+Task<void> IndexController::initController() {
+  if (isInitialized) co_return;
+  shortCodeController = ControllerRegistry::instance().put(shortCodeController);
+  isInitialized = true;
+  // The update check and the deep-link listener join here once they exist; until then
+  // newVersionAvailable stays false and no link is taken over.
+  co_await _setAppRev();
+  isReady = true;
+  updateMe();
+  std::weak_ptr<Controller> weak = weak_from_this();
+  const unsigned ms = restoreWindowDelayMs;
+  spawn(
+      [](std::weak_ptr<Controller> weak, unsigned ms) -> Task<void> {
+        co_await delay(ms);
+        if (auto self = std::static_pointer_cast<IndexController>(weak.lock())) self->_restoreWindow();
+      }(weak, ms),
+      tag);
+}
+
+Task<void> IndexController::_setAppRev() {
+  if (mainController) Log::d(tag, "_setAppRev: " + mainController->getAppRev());
+  co_return;
+}
+
+void IndexController::_restoreWindow() {
+  if (!mainController || !mainController->isDesktopOrWeb()) return;
+  auto window = Platform::instance().window;
+  if (!window) return;
+  window->restore();
+  window->show();
+  window->focus();
+}
+
+Task<std::optional<RouteResult>> IndexController::pushIfBuilt(Route route) {
+  auto navigator = Platform::instance().navigator;
+  if (!navigator || !navigator->hasRoute(route.name)) co_return std::nullopt;
+  co_return co_await navigator->push(std::move(route));
+}
+
+Task<void> IndexController::onWalletChoose(std::shared_ptr<Wallet> locked) {
+  Log::d(tag, "onWalletChoose()");
+  auto self = std::static_pointer_cast<IndexController>(shared_from_this());
+  auto result = co_await pushIfBuilt(Route(kDecryptWalletRoute, std::move(locked)));
+  if (!result) co_return;
+  if (auto unlocked = result->as<std::shared_ptr<Wallet>>(); unlocked && *unlocked)
+    co_await _onWalletDecrypted(*unlocked);
+}
+
+Task<void> IndexController::_onWalletDecrypted(std::shared_ptr<Wallet> unlocked) {
+  Log::d(tag, "_onWalletDecrypted -> wallet != null -> OK");
+  auto self = std::static_pointer_cast<IndexController>(shared_from_this());
+  serverResponse = BusyState{.waiting = true};
+  updateMe();
+  if (mainController) co_await mainController->onWalletDecrypted(std::move(unlocked));
+  serverResponse.waiting = false;
+  updateMe();
+}
+
+Task<void> IndexController::goToCreateWallet() {
+  auto self = std::static_pointer_cast<IndexController>(shared_from_this());
+  auto result = co_await pushIfBuilt(Route(kCreateWalletRoute));
+  if (!result || result->empty()) co_return;
+  Log::d(tag, "goToCreateWallet => result: closed with a result");
+  updateMe();
+}
+
+Task<void> IndexController::goToImportWallet() {
+  auto self = std::static_pointer_cast<IndexController>(shared_from_this());
+  auto result = co_await pushIfBuilt(Route(kImportWalletRoute));
+  if (!result) co_return;
+  if (auto unlocked = result->as<std::shared_ptr<Wallet>>(); unlocked && *unlocked)
+    co_await _onWalletDecrypted(*unlocked);
+}
+
+Task<void> IndexController::goToServerPage() {
+  auto self = std::static_pointer_cast<IndexController>(shared_from_this());
+  auto navigator = Platform::instance().navigator;
+  if (!navigator || !navigator->hasRoute(kApiServerRoute)) co_return;
+  Log::d(tag, "goToServerPage()");
+  co_await navigator->push(Route(kApiServerRoute));
+  updateMe();
+  if (!apiServer_) co_return;
+  co_await _checkUsersPubKeyOnServer();
+  const auto own = mainController && mainController->wallet ? mainController->wallet->wallet : nullptr;
+  const auto valid = own ? own->pubKeysOnServerValid : std::nullopt;
+  Log::d(tag, std::string("goToServerPage().then await _checkUsersPubKeyOnServer: pubKeysOnServerValid==") +
+                  (valid ? (*valid ? "true" : "false") : "null") +
+                  ", Server: " + (apiServer_ ? apiServer_->serverUrl : "null"));
+  updateMe();
+  spawn(checkForNewKeys(), tag);
+  updateMe();
+}
+
+Task<void> IndexController::goToIdPage() {
+  auto self = std::static_pointer_cast<IndexController>(shared_from_this());
+  auto result = co_await pushIfBuilt(Route(kEventListRoute, apiServer_));
+  if (result) updateMe();
+}
+
+Task<void> IndexController::goToServerUserManagerPage() {
+  auto self = std::static_pointer_cast<IndexController>(shared_from_this());
+  auto result = co_await pushIfBuilt(Route(kServerUserManagerRoute, apiServer_));
+  if (result) updateMe();
+}
+
+void IndexController::goToVotingPage(const EventObj& eventObj) {
+  auto navigator = Platform::instance().navigator;
+  if (!navigator || !navigator->hasRoute(kVotingListRoute)) return;
+  currentEvent = eventObj.event;
+  spawn(navigator->push(Route(kVotingListRoute, eventObj)), tag);
+}
+
+Task<void> IndexController::goToAboutPage() {
+  auto self = std::static_pointer_cast<IndexController>(shared_from_this());
+  auto result = co_await pushIfBuilt(Route(kAboutRoute));
+  if (result) updateMe();
+}
+
+void IndexController::goToAppUpdatePage() {
+  auto navigator = Platform::instance().navigator;
+  if (!navigator || !navigator->hasRoute(kAppUpdateRoute)) return;
+  spawn(navigator->push(Route(kAppUpdateRoute)), tag);
+}
+
+void IndexController::requestEvents() {
+  if (eventsLoading || myEvents) return;
+  spawn(_requestEventsDetails(), tag);
+}
+
+void IndexController::reRequestEvents() {
+  myEvents.reset();
+  spawn(_requestEventsDetails(), tag);
+}
+
+Task<void> IndexController::_requestEventsDetails() {
+  auto self = std::static_pointer_cast<IndexController>(shared_from_this());
+  const unsigned generation = ++fetchGeneration_;
+  eventsLoading = true;
+  updateMe();
+  myEvents.emplace();
+  // The profile's server list as it is now: locking the profile while the requests run
+  // must not pull it away under the loop.
+  auto servers = mainController && mainController->wallet ? mainController->wallet->servers
+                                                          : std::vector<std::shared_ptr<ApiServer>>{};
+  for (const auto& server : servers) {
+    if (!server) continue;
+    const auto accounts = server->accounts ? *server->accounts : ApiServer::AccountList{};
+    for (const auto& account : accounts) {
+      if (!account || !account->eventId || account->eventId->empty()) continue;
+      if (!account->isValidAccount()) continue;
+      auto event = std::make_shared<VotingEvent>(*account->eventId);
+      co_await eventDetailsFetcher(server, account, event);
+      // A newer fetch (or locking the profile) took over: this one's entries are stale.
+      if (generation != fetchGeneration_) co_return;
+      myEvents->emplace_back(server, account, event);
+    }
+  }
+  if (generation != fetchGeneration_) co_return;
+  eventsLoading = false;
+  updateMe();
+}
+
+void IndexController::forgetServer() {
+  setApiServer(nullptr);
+  updateMe();
+}
+
+void IndexController::onErrorMessageDismiss() {
+  Log::d(tag, "onErrorMessageDismiss");
+  errorMessage.reset();
+  updateMe();
+}
+
+Task<void> IndexController::lockWallet() {
+  auto self = std::static_pointer_cast<IndexController>(shared_from_this());
+  myEvents.reset();
+  // A fetch still running belongs to the profile being locked: it stops adding entries.
+  ++fetchGeneration_;
+  eventsLoading = false;
+  setApiServer(nullptr);
+  if (mainController) co_await mainController->lockWallet();
+  updateMe();
+}
+
+std::vector<IndexController::MenuEntry> IndexController::menuEntries() const {
+  const bool unlocked = walletUnlocked();
+  const bool extended = mainController && mainController->extendedAppMode;
+  const bool slow = mainController && mainController->slowMachine;
+  std::vector<MenuEntry> entries;
+  entries.push_back({MenuItem::exportWallet, "Benutzerprofil exportieren", unlocked});
+  entries.push_back({MenuItem::deleteWallet, "Benutzerprofil löschen", unlocked});
+  // Shown on Android and desktop systems: this build is a desktop build.
+  entries.push_back(
+      {MenuItem::appUpdate, "Versionsinformationen & Updates", true, false, false, newVersionAvailable});
+  entries.push_back({MenuItem::multiClient, "Erweiterter Modus", true, true, extended});
+  entries.push_back({MenuItem::slowMachine, "Vereinfachte Darstellung (schneller)", true, true, slow});
+  entries.push_back({MenuItem::about, "About", true});
+  entries.push_back({MenuItem::lockWallet, "Anwendung sperren", unlocked});
+  return entries;
+}
+
+Task<void> IndexController::onMenuCheck(MenuItem item, std::optional<bool> value) {
+  auto self = std::static_pointer_cast<IndexController>(shared_from_this());
+  const bool v = value.value_or(false);
+  const char* text = v ? "true" : "false";
+  if (item == MenuItem::multiClient) {
+    Log::d(tag, std::string("IndexMenu onClick extendedAppMode => new Val: ") + text);
+    if (mainController) co_await mainController->setExtendedAppMode(v);
+  } else if (item == MenuItem::slowMachine) {
+    Log::d(tag, std::string("IndexMenu onClick slowMachine => new Val: ") + text);
+    if (mainController) co_await mainController->setSlowMachine(v);
+  } else {
+    co_return;
+  }
+  updateMe();
+}
+
+std::string IndexController::walletLabel(const Wallet& wallet) {
+  return wallet.wallet ? wallet.wallet->title() : "";
+}
+
+Task<void> IndexController::deleteWalletDialog() {
+  auto self = std::static_pointer_cast<IndexController>(shared_from_this());
+  auto dialogs = Platform::instance().dialogs;
+  if (!dialogs || !mainController || !mainController->wallet) co_return;
+  const std::string label = walletLabel(*mainController->wallet);
+  const bool ok = co_await dialogs->confirm(
+      "Schlüsselbund '" + label + "' löschen?",
+      "Bist Du sicher, dass Du den Schlüsselbung '" + label +
+          "' und alle dazugegörigen Daten löschen möchtest?\n"
+          "Falls Du keine Sichernungkopie von dem Schlüsselbund exportiert hast, kannst Du diesen nie wieder "
+          "verwenden.",
+      "Löschen", "Abbrechen", true);
+  if (!ok) co_return;
+  co_await mainController->deleteWallet();
+  // Close a page that lies over the home page; the home page itself stays.
+  if (auto navigator = Platform::instance().navigator;
+      navigator && navigator->depth() > 1 && navigator->currentRouteId() != homeRouteId)
+    navigator->pop();
+  co_await lockWallet();
+  co_await initController();
+  updateMe();
+}
+
+bool IndexController::walletUnlocked() const {
+  if (!mainController || !mainController->wallet) return false;
+  const auto& own = mainController->wallet->wallet;
+  return own && own->keyPairX && own->keyPairEd;
+}
+
+IndexController::HomeState IndexController::homeState() const {
+  if (!isReady) return HomeState::notReady;
+  const bool extended = mainController && mainController->extendedAppMode;
+  if (!walletUnlocked()) {
+    const bool stored = mainController && !mainController->walletsInBox().empty();
+    if (!stored) return HomeState::noProfile;
+    return extended ? HomeState::lockedExtended : HomeState::lockedSimple;
+  }
+  if (!extended) return HomeState::unlockedSimple;
+  return apiServer_ ? HomeState::unlockedExtendedConnected : HomeState::unlockedExtendedNoServer;
+}
+
+IndexController::RegistrationCard IndexController::registrationCard() const {
+  if (!apiServer_ || !apiServer_->registrationRequired()) return RegistrationCard::none;
+  const auto own = mainController && mainController->wallet ? mainController->wallet->wallet : nullptr;
+  if (!own || !own->userId) return RegistrationCard::registrationRequired;
+  if (own->pubKeysOnServerValid == true) return RegistrationCard::none;
+  return RegistrationCard::registrationRepeat;
+}
+
+bool IndexController::showNewKeysCard() const {
+  if (!apiServer_ || !apiServer_->registrationRequired()) return false;
+  const auto own = mainController && mainController->wallet ? mainController->wallet->wallet : nullptr;
+  return own && own->pubKeysOnServerValid == true;
+}
+
+std::string IndexController::appBarTitle() const {
+  return std::string(kTitle) + (mainController ? mainController->currentWalletAppBarTitle() : "");
+}
+
+Task<void> IndexController::_checkUsersPubKeyOnServer() {
+  co_return;
+}
+
+void IndexController::triggerCheckForNewKeys() {}
+
+Task<void> IndexController::checkForNewKeys() {
+  co_return;
+}
+
+Task<void> IndexController::onShortCodeSubmit() {
+  co_return;
+}
+
+}  // namespace zelvor

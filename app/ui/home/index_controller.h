@@ -1,0 +1,177 @@
+#pragma once
+// IndexController: the hub of the application and the controller of the home screen. It holds
+// the connected voting server, the participant's own events, the short-code field's owner and
+// the flags the home screen draws from; it runs the start-up sequence of the screens, the
+// unlocking of a profile, the navigation to every other screen and the fetching of the
+// participant's events. The home page registers it with its route; IndexController::to()
+// finds it. Navigation, dialogs and the window go through the core platform interfaces.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "async/task.h"
+#include "controller/controller.h"
+#include "controller/error_message_snack_bar_controller.h"
+#include "platform/navigator.h"
+#include "ui/home/event_obj.h"
+
+namespace zelvor {
+
+class MainController;
+class ShortCodeController;
+class Wallet;
+
+class IndexController : public Controller {
+ public:
+  // Route names of the pages the home screen opens.
+  static constexpr const char* kDecryptWalletRoute = "DecryptWalletPage";
+  static constexpr const char* kCreateWalletRoute = "CreateWalletPage";
+  static constexpr const char* kImportWalletRoute = "ImportWalletPage";
+  static constexpr const char* kApiServerRoute = "ApiServerPage";
+  static constexpr const char* kEventListRoute = "EventListPage";
+  static constexpr const char* kServerUserManagerRoute = "ServerUserManagerPage";
+  static constexpr const char* kVotingListRoute = "VotingListPage";
+  static constexpr const char* kAboutRoute = "AboutPage";
+  static constexpr const char* kAppUpdateRoute = "AppUpdatePage";
+
+  // The busy flag of the home screen: while waiting is true the body lies under the veil.
+  struct BusyState {
+    bool waiting = false;
+  };
+
+  // What the body shows (the message bar comes first in every state, the update card last
+  // while newVersionAvailable).
+  enum class HomeState {
+    notReady,                   // "loading..."
+    noProfile,                  // welcome card, create card, import card
+    lockedSimple,               // welcome block with "Weiter"
+    lockedExtended,             // profile list card, create card, import card
+    unlockedSimple,             // short-code card, event card
+    unlockedExtendedNoServer,   // short-code card, event card, connect card
+    unlockedExtendedConnected,  // short-code card, event card, [registration], browse, [new keys], connected
+  };
+
+  enum class RegistrationCard { none, registrationRequired, registrationRepeat };
+
+  // The values of the home menu's entries, in menu order.
+  enum class MenuItem { exportWallet, deleteWallet, appUpdate, multiClient, slowMachine, about, lockWallet };
+  struct MenuEntry {
+    MenuItem value;
+    std::string label;
+    bool enabled = true;
+    bool isCheckBox = false;
+    bool checked = false;  // check boxes only
+    bool redDot = false;   // the update entry while a new version is available
+  };
+
+  IndexController();
+  ~IndexController() override;
+
+  // The registered instance (nullptr while no home page holds one).
+  static std::shared_ptr<IndexController> to();
+
+  // --- Fields ---
+  std::shared_ptr<MainController> mainController;
+  std::shared_ptr<ShortCodeController> shortCodeController;
+  BusyState serverResponse;
+  // The failure shown in the message bar (absent: none).
+  std::optional<ErrorBarInput> errorMessage;
+  bool isReady = false;
+  bool newVersionAvailable = false;
+  bool checkingNewKeys = false;
+  bool isInitialized = false;
+  bool eventsLoading = false;
+  std::shared_ptr<VotingEvent> currentEvent;
+  // Absent: not fetched yet.
+  std::optional<std::vector<EventObj>> myEvents;
+
+  // The connected server (nullptr: none). The setter logs.
+  const std::shared_ptr<ApiServer>& apiServer() const { return apiServer_; }
+  void setApiServer(std::shared_ptr<ApiServer> server);
+
+  // Milliseconds between the end of the start-up sequence and _restoreWindow.
+  unsigned restoreWindowDelayMs = 5000;
+
+  // Fills one event from its server (the event-details request of the account on that
+  // server). Its outcome is not examined. Replaceable for tests.
+  using EventDetailsFetcher = std::function<Task<void>(std::shared_ptr<ApiServer>, std::shared_ptr<Account>,
+                                                       std::shared_ptr<VotingEvent>)>;
+  EventDetailsFetcher eventDetailsFetcher;
+
+  // --- Operations ---
+  // The start-up sequence; does its work once.
+  Task<void> initController();
+  // Logs and tells the home screen to redraw.
+  void updateMe();
+
+  Task<void> onWalletChoose(std::shared_ptr<Wallet> locked);
+  Task<void> goToCreateWallet();
+  Task<void> goToImportWallet();
+  Task<void> goToServerPage();
+  Task<void> goToIdPage();
+  Task<void> goToServerUserManagerPage();
+  void goToVotingPage(const EventObj& eventObj);
+  Task<void> goToAboutPage();
+  // The update card and the menu entry "Versionsinformationen & Updates".
+  void goToAppUpdatePage();
+
+  // Starts the first fetch of the participant's events (nothing while one runs or once
+  // fetched).
+  void requestEvents();
+  // Forgets the events and starts a new fetch.
+  void reRequestEvents();
+
+  void forgetServer();
+  void onErrorMessageDismiss();
+  Task<void> lockWallet();
+
+  // The menu's entries with their enabled rules and check marks.
+  std::vector<MenuEntry> menuEntries() const;
+  // A ticked or cleared check box of the menu ("Erweiterter Modus", "Vereinfachte
+  // Darstellung (schneller)"): stores the setting and redraws.
+  Task<void> onMenuCheck(MenuItem item, std::optional<bool> value);
+  // Asks whether to delete the unlocked profile; on "Löschen" deletes and locks it.
+  Task<void> deleteWalletDialog();
+  // The label of a profile in the delete dialog: own account's name, else user id, else "".
+  static std::string walletLabel(const Wallet& wallet);
+
+  // --- What the home screen draws from ---
+  // A current profile whose own account holds both key pairs.
+  bool walletUnlocked() const;
+  HomeState homeState() const;
+  RegistrationCard registrationCard() const;
+  // The new-keys card: the server requires registration and the keys are confirmed.
+  bool showNewKeysCard() const;
+  // "Zelvor Vote " followed by MainController::currentWalletAppBarTitle.
+  std::string appBarTitle() const;
+
+  // --- Steps that belong to the key check and the short codes (not built yet: they do
+  // nothing) ---
+  Task<void> _checkUsersPubKeyOnServer();
+  void triggerCheckForNewKeys();
+  Task<void> checkForNewKeys();
+  Task<void> onShortCodeSubmit();
+
+  // The id of the home page's route (the page sets it); the delete path never closes it.
+  int homeRouteId = 0;
+
+  // Private steps (public for the tests).
+  Task<void> _setAppRev();
+  void _restoreWindow();
+  Task<void> _onWalletDecrypted(std::shared_ptr<Wallet> unlocked);
+  Task<void> _requestEventsDetails();
+
+ private:
+  // Pushes route when a page is registered under its name and waits for its result; an
+  // unknown route (a page of a later step) gives nullopt at once.
+  Task<std::optional<RouteResult>> pushIfBuilt(Route route);
+
+  std::shared_ptr<ApiServer> apiServer_;
+  // Counts the fetches started, so an older fetch that ends after a newer one started does not
+  // clear the newer one's loading flag or mix its entries in.
+  unsigned fetchGeneration_ = 0;
+};
+
+}  // namespace zelvor
