@@ -2,6 +2,7 @@
 // Fakes of the platform services for controller tests (core only). FakePlatform installs one of
 // each into Platform::instance() and takes them out again when it dies.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -16,6 +17,7 @@
 #include "platform/navigator.h"
 #include "platform/platform.h"
 #include "platform/url_launcher.h"
+#include "platform/window_service.h"
 
 namespace zelvor::fakes {
 
@@ -140,6 +142,17 @@ class FakeUrlLauncher : public UrlLauncher {
   }
   std::vector<std::string> launched;
   bool fail = false;
+};
+
+// Counts what was asked of the window; keeps the close handler.
+class FakeWindowService : public WindowService {
+ public:
+  void setCloseHandler(std::function<Task<bool>()> h) override { closeHandler = std::move(h); }
+  void restore() override { ++restores; }
+  void show() override { ++shows; }
+  void focus() override { ++focuses; }
+  std::function<Task<bool>()> closeHandler;
+  int restores = 0, shows = 0, focuses = 0;
 };
 
 struct FakePlatform {
