@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include "sandbox_keys.h"
 #include "sandbox_server.h"
 #include "sandbox_state.h"
+#include "utils/log.h"
 
 using namespace zelvor::sandbox;
 
@@ -98,6 +100,12 @@ int serve(const std::filesystem::path& dir, const std::string& host, int port) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
+  // Log lines go to stderr (stdout carries what the verbs print); debug lines only on request.
+  const bool debug = std::getenv("ZELVOR_SANDBOX_DEBUG") != nullptr;
+  zelvor::Log::setSink([debug](zelvor::Log::Level level, const std::string& line) {
+    if (level == zelvor::Log::Level::Debug && !debug) return;
+    std::cerr << line << "\n";
+  });
   std::string verb = argv[1];
   std::map<std::string, std::string> opts;
   for (int i = 2; i < argc; ++i) {
