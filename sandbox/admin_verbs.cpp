@@ -20,12 +20,14 @@ constexpr const char* kPasswordChars = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopq
 
 bool requireState(const std::filesystem::path& dir, std::ostream& err) {
   if (SandboxState(dir).exists()) return true;
-  err << "Kein Sandkasten in " << dir.string() << " – zuerst: zelvor_sandbox init --data " << dir.string() << "\n";
+  err << "Kein Sandkasten in " << dir.string() << " – zuerst: zelvor_sandbox init --data " << dir.string()
+      << "\n";
   return false;
 }
 }  // namespace
 
-std::optional<std::vector<std::string>> AdminVerbs::issueInto(nlohmann::json& state, const std::string& eventId, int count,
+std::optional<std::vector<std::string>> AdminVerbs::issueInto(nlohmann::json& state,
+                                                              const std::string& eventId, int count,
                                                               std::string* error) {
   const auto* e = SandboxRecords::findEvent(state, eventId);
   if (!e) {
@@ -40,14 +42,16 @@ std::optional<std::vector<std::string>> AdminVerbs::issueInto(nlohmann::json& st
   const auto rules = e->value("lot_code_rules", nlohmann::json::object());
   std::vector<std::string> codes;
   while (static_cast<int>(codes.size()) < count) {
-    auto code = LotCodes::generate(rules.value("pattern", ""), rules.value("char_list", ""), rules.value("crc_length", 1));
+    auto code = LotCodes::generate(rules.value("pattern", ""), rules.value("char_list", ""),
+                                   rules.value("crc_length", 1));
     if (!code) {
       *error = "Mit den Regeln dieser Veranstaltung lassen sich keine Teilnahmecodes bilden.";
       return std::nullopt;
     }
     std::string digest = LotCodes::digest(id, *code);
     if (state["lot_codes"].contains(digest)) continue;
-    state["lot_codes"][digest] = {{"event_id", id}, {"issued", SUtilDate::convertToMessageDate(DateTime::now())}};
+    state["lot_codes"][digest] = {{"event_id", id},
+                                  {"issued", SUtilDate::convertToMessageDate(DateTime::now())}};
     codes.push_back(*code);
   }
   return codes;
@@ -104,7 +108,8 @@ bool AdminVerbs::setStatusInto(nlohmann::json& state, const std::string& votingI
   }
   (*v)["status"] = status;
   if (status == "closed" || status == "finished") {
-    nlohmann::json ballots = state["ballots"].contains(votingId) ? state["ballots"][votingId] : nlohmann::json::object();
+    nlohmann::json ballots =
+        state["ballots"].contains(votingId) ? state["ballots"][votingId] : nlohmann::json::object();
     (*v)["result"] = VotingCounter::count(*v, ballots);
   } else if (status == "open" || status == "idle") {
     v->erase("result");
@@ -112,8 +117,8 @@ bool AdminVerbs::setStatusInto(nlohmann::json& state, const std::string& votingI
   return true;
 }
 
-int AdminVerbs::issueLotCodes(const std::filesystem::path& dir, const std::string& eventId, int count, std::ostream& out,
-                              std::ostream& err) {
+int AdminVerbs::issueLotCodes(const std::filesystem::path& dir, const std::string& eventId, int count,
+                              std::ostream& out, std::ostream& err) {
   if (!requireState(dir, err)) return 1;
   std::string error;
   std::optional<std::vector<std::string>> codes;
@@ -130,8 +135,8 @@ int AdminVerbs::issueLotCodes(const std::filesystem::path& dir, const std::strin
   return 0;
 }
 
-int AdminVerbs::deposit(const std::filesystem::path& dir, const std::string& eventId, const std::string& participantId,
-                        std::ostream& out, std::ostream& err) {
+int AdminVerbs::deposit(const std::filesystem::path& dir, const std::string& eventId,
+                        const std::string& participantId, std::ostream& out, std::ostream& err) {
   if (!requireState(dir, err)) return 1;
   auto keys = SandboxKeys::load(dir);
   if (!keys) {
@@ -141,7 +146,8 @@ int AdminVerbs::deposit(const std::filesystem::path& dir, const std::string& eve
   std::string error;
   bool done = false;
   SandboxState state(dir);
-  bool ok = state.transact([&](nlohmann::json& doc) { return done = depositInto(doc, *keys, eventId, participantId, &error); });
+  bool ok = state.transact(
+      [&](nlohmann::json& doc) { return done = depositInto(doc, *keys, eventId, participantId, &error); });
   if (!ok || !done) {
     err << (error.empty() ? "Der Zustand konnte nicht geschrieben werden." : error) << "\n";
     return 1;
@@ -150,13 +156,14 @@ int AdminVerbs::deposit(const std::filesystem::path& dir, const std::string& eve
   return 0;
 }
 
-int AdminVerbs::setStatus(const std::filesystem::path& dir, const std::string& votingId, const std::string& status,
-                          std::ostream& out, std::ostream& err) {
+int AdminVerbs::setStatus(const std::filesystem::path& dir, const std::string& votingId,
+                          const std::string& status, std::ostream& out, std::ostream& err) {
   if (!requireState(dir, err)) return 1;
   std::string error;
   bool done = false;
   SandboxState state(dir);
-  bool ok = state.transact([&](nlohmann::json& doc) { return done = setStatusInto(doc, votingId, status, &error); });
+  bool ok = state.transact(
+      [&](nlohmann::json& doc) { return done = setStatusInto(doc, votingId, status, &error); });
   if (!ok || !done) {
     err << (error.empty() ? "Der Zustand konnte nicht geschrieben werden." : error) << "\n";
     return 1;
@@ -174,7 +181,8 @@ int AdminVerbs::results(const std::filesystem::path& dir, const std::string& vot
     err << "Unbekannte Abstimmung: " << votingId << "\n";
     return 1;
   }
-  out << (*v).value("title", "") << " [" << (*v).value("type", "") << ", " << (*v).value("status", "") << "]\n";
+  out << (*v).value("title", "") << " [" << (*v).value("type", "") << ", " << (*v).value("status", "")
+      << "]\n";
   if (!v->contains("result")) {
     out << "Noch nicht ausgezählt (erst nach close oder finish).\n";
     return 0;
@@ -197,7 +205,8 @@ int AdminVerbs::results(const std::filesystem::path& dir, const std::string& vot
         n += count;
       }
     }
-    if (consensus && n > 0) out << "  (Widerstand " << std::fixed << std::setprecision(2) << double(sum) / double(n) << ")";
+    if (consensus && n > 0)
+      out << "  (Widerstand " << std::fixed << std::setprecision(2) << double(sum) / double(n) << ")";
     out << "\n";
   }
   return 0;
@@ -212,7 +221,8 @@ int AdminVerbs::demoInfo(const std::filesystem::path& dir, std::ostream& out, st
   std::string error;
   SandboxState state(dir);
   bool ok = state.transact([&](nlohmann::json& doc) {
-    if (!KeyService::setLogin(doc, "demo", *password, "demo@sandbox.invalid", "Demo Teilnehmerin", &error)) return false;
+    if (!KeyService::setLogin(doc, "demo", *password, "demo@sandbox.invalid", "Demo Teilnehmerin", &error))
+      return false;
     codes = issueInto(doc, eventId, 1, &error);
     return codes.has_value();
   });
@@ -221,11 +231,13 @@ int AdminVerbs::demoInfo(const std::filesystem::path& dir, std::ostream& out, st
     return 1;
   }
   out << "Zelvor-Sandkasten – zum Ausprobieren:\n"
-      << "  Kurzcode (Teilnahmecode@Server/Veranstaltung): " << codes->front() << "@" << kServerShortCode << "/"
-      << eventId << "\n"
+      << "  Kurzcode (Teilnahmecode@Server/Veranstaltung): " << codes->front() << "@" << kServerShortCode
+      << "/" << eventId << "\n"
       << "  Teilnahmecode für \"Ordentliche Mitgliederversammlung 2025\": " << codes->front() << "\n"
-      << "  Anmeldung beim Schlüsseldienst (Identitätsprüfung): Benutzer \"demo\", Passwort \"" << *password << "\"\n"
-      << "  (Das Passwort gilt bis zum nächsten demo-info; für \"demo\" liegt in der Urabstimmung ein Teilnahmecode.)\n";
+      << "  Anmeldung beim Schlüsseldienst (Identitätsprüfung): Benutzer \"demo\", Passwort \"" << *password
+      << "\"\n"
+      << "  (Das Passwort gilt bis zum nächsten demo-info; für \"demo\" liegt in der Urabstimmung ein "
+         "Teilnahmecode.)\n";
   return 0;
 }
 

@@ -18,8 +18,8 @@ constexpr auto kSessionLifetime = std::chrono::hours(2);
 std::optional<std::string> pbkdf2(const std::string& password, const std::string& saltHex, int iterations) {
   unsigned char out[32];
   if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                        reinterpret_cast<const unsigned char*>(saltHex.data()), static_cast<int>(saltHex.size()),
-                        iterations, EVP_sha256(), sizeof out, out) != 1) {
+                        reinterpret_cast<const unsigned char*>(saltHex.data()),
+                        static_cast<int>(saltHex.size()), iterations, EVP_sha256(), sizeof out, out) != 1) {
     return std::nullopt;
   }
   return crypto::hex(std::span<const uint8_t>(out, sizeof out));
@@ -40,12 +40,23 @@ std::string KeyService::htmlEscape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -71,7 +82,8 @@ bool KeyService::setLogin(nlohmann::json& state, const std::string& username, co
   if (!login.contains("participant_id")) {
     std::string pid = SUtil::createUuid();
     login["participant_id"] = pid;
-    state["participants"][pid] = {{"login", username}, {"status", "unregistered"},
+    state["participants"][pid] = {{"login", username},
+                                  {"status", "unregistered"},
                                   {"created", SUtilDate::convertToMessageDate(DateTime::now())}};
   }
   login["salt"] = saltHex;
@@ -108,7 +120,8 @@ std::string KeyService::touchSession(const std::string& token) {
   return fresh;
 }
 
-nlohmann::json KeyService::statusRecord(const std::string& tokenIn, const std::string& origin, bool issueCredential) {
+nlohmann::json KeyService::statusRecord(const std::string& tokenIn, const std::string& origin,
+                                        bool issueCredential) {
   std::string token = touchSession(tokenIn);
   const std::string base = origin + "/keys/";
   nlohmann::json record = {{"url_status", base + "status?session=" + token}};
@@ -209,7 +222,8 @@ KeyService::Page KeyService::form(const std::string& title, const std::string& i
   Page page;
   page.body = "<!DOCTYPE html>\n<html lang=\"de\"><head><meta charset=\"utf-8\"><title>" + htmlEscape(title) +
               "</title><style>body{font-family:sans-serif;max-width:28em;margin:3em auto;padding:0 1em}"
-              "label{display:block;margin-top:1em}input{width:100%;padding:.4em}button{margin-top:1.5em;padding:.5em 1.5em}"
+              "label{display:block;margin-top:1em}input{width:100%;padding:.4em}button{margin-top:1.5em;"
+              "padding:.5em 1.5em}"
               ".fehler{color:#b00020}</style></head><body><h1>" +
               htmlEscape(title) + "</h1>\n" + inner + "\n</body></html>\n";
   return page;
@@ -218,13 +232,17 @@ KeyService::Page KeyService::form(const std::string& title, const std::string& i
 KeyService::Page KeyService::loginPage(const std::string& sessionIn, const std::string&) {
   std::string session = touchSession(sessionIn);
   std::string s = htmlEscape(session);
-  return form("Anmeldung beim Schlüsseldienst",
-              "<p>Melde Dich an, um Deine Identität für den Zelvor-Sandkasten zu bestätigen.</p>"
-              "<form method=\"post\" action=\"/keys/login\"><input type=\"hidden\" name=\"session\" value=\"" + s +
-                  "\"><label>Benutzername<input name=\"username\" autocomplete=\"username\"></label>"
-                  "<label>Passwort<input name=\"password\" type=\"password\" autocomplete=\"current-password\"></label>"
-                  "<button type=\"submit\">Anmelden</button></form>"
-                  "<p>Noch kein Zugang? <a href=\"/keys/signup?session=" + s + "\">Jetzt registrieren</a></p>");
+  return form(
+      "Anmeldung beim Schlüsseldienst",
+      "<p>Melde Dich an, um Deine Identität für den Zelvor-Sandkasten zu bestätigen.</p>"
+      "<form method=\"post\" action=\"/keys/login\"><input type=\"hidden\" name=\"session\" value=\"" +
+          s +
+          "\"><label>Benutzername<input name=\"username\" autocomplete=\"username\"></label>"
+          "<label>Passwort<input name=\"password\" type=\"password\" "
+          "autocomplete=\"current-password\"></label>"
+          "<button type=\"submit\">Anmelden</button></form>"
+          "<p>Noch kein Zugang? <a href=\"/keys/signup?session=" +
+          s + "\">Jetzt registrieren</a></p>");
 }
 
 KeyService::Page KeyService::loginPost(const std::string& sessionIn, const std::string& username,
@@ -232,12 +250,14 @@ KeyService::Page KeyService::loginPost(const std::string& sessionIn, const std::
   std::string session = touchSession(sessionIn);
   auto snapshot = state_.snapshot();
   bool ok = false;
-  if (snapshot && (*snapshot)["logins"].contains(username)) ok = checkPassword((*snapshot)["logins"][username], password);
+  if (snapshot && (*snapshot)["logins"].contains(username))
+    ok = checkPassword((*snapshot)["logins"][username], password);
   if (!ok) {
     Log::w(tag, "loginPost; login refused");
     Page page = loginPage(session, origin);
     page.status = 401;
-    page.body.insert(page.body.find("<form"), "<p class=\"fehler\">Benutzername oder Passwort ist falsch.</p>");
+    page.body.insert(page.body.find("<form"),
+                     "<p class=\"fehler\">Benutzername oder Passwort ist falsch.</p>");
     return page;
   }
   {
@@ -253,14 +273,18 @@ KeyService::Page KeyService::loginPost(const std::string& sessionIn, const std::
 
 KeyService::Page KeyService::signupPage(const std::string& sessionIn, const std::string&) {
   std::string s = htmlEscape(touchSession(sessionIn));
-  return form("Registrierung beim Schlüsseldienst",
-              "<form method=\"post\" action=\"/keys/signup\"><input type=\"hidden\" name=\"session\" value=\"" + s +
-                  "\"><label>Benutzername<input name=\"username\" autocomplete=\"username\"></label>"
-                  "<label>E-Mail-Adresse<input name=\"email\" type=\"email\"></label>"
-                  "<label>Passwort (mindestens 8 Zeichen)<input name=\"password\" type=\"password\" autocomplete=\"new-password\"></label>"
-                  "<label>Passwort wiederholen<input name=\"password2\" type=\"password\" autocomplete=\"new-password\"></label>"
-                  "<button type=\"submit\">Registrieren</button></form>"
-                  "<p>Schon registriert? <a href=\"/keys/login?session=" + s + "\">Zur Anmeldung</a></p>");
+  return form(
+      "Registrierung beim Schlüsseldienst",
+      "<form method=\"post\" action=\"/keys/signup\"><input type=\"hidden\" name=\"session\" value=\"" + s +
+          "\"><label>Benutzername<input name=\"username\" autocomplete=\"username\"></label>"
+          "<label>E-Mail-Adresse<input name=\"email\" type=\"email\"></label>"
+          "<label>Passwort (mindestens 8 Zeichen)<input name=\"password\" type=\"password\" "
+          "autocomplete=\"new-password\"></label>"
+          "<label>Passwort wiederholen<input name=\"password2\" type=\"password\" "
+          "autocomplete=\"new-password\"></label>"
+          "<button type=\"submit\">Registrieren</button></form>"
+          "<p>Schon registriert? <a href=\"/keys/login?session=" +
+          s + "\">Zur Anmeldung</a></p>");
 }
 
 KeyService::Page KeyService::signupPost(const std::string& sessionIn, const std::string& username,

@@ -13,10 +13,9 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "sandbox_state.h"
 
@@ -50,7 +49,8 @@ class KeyService {
   // Creates or replaces a login (and its identity participant); the password is kept only as
   // a salted PBKDF2-HMAC-SHA-256 hash. False when the name or password is not acceptable.
   static bool setLogin(nlohmann::json& state, const std::string& username, const std::string& password,
-                       const std::string& email, const std::string& displayName, std::string* error = nullptr);
+                       const std::string& email, const std::string& displayName,
+                       std::string* error = nullptr);
   static bool checkPassword(const nlohmann::json& login, const std::string& password);
   static std::string htmlEscape(const std::string& text);
 

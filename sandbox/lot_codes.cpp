@@ -52,7 +52,8 @@ std::optional<std::string> LotCodes::generate(std::string_view pattern, std::str
     for (size_t i = 0; i < pattern.size(); ++i) {
       char p = pattern[i];
       if (p == '#' || p == '0') {
-        const std::string_view from = (p == '0' || i >= pattern.size() - c) ? std::string_view(digits) : charList;
+        const std::string_view from =
+            (p == '0' || i >= pattern.size() - c) ? std::string_view(digits) : charList;
         auto idx = randomIndex(from.size());
         if (!idx) return std::nullopt;
         code.push_back(from[*idx]);

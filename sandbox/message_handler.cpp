@@ -40,7 +40,9 @@ bool isOwnHost(const std::string& to) {
   return h == "127.0.0.1" || h == "localhost" || h == "::1";
 }
 
-std::string now() { return SUtilDate::convertToMessageDate(DateTime::now()); }
+std::string now() {
+  return SUtilDate::convertToMessageDate(DateTime::now());
+}
 
 bool equalDigest(const std::string& a, const std::string& b) {
   return crypto::equalConstantTime(crypto::asBytes(a), crypto::asBytes(b));
@@ -79,15 +81,17 @@ std::string MessageHandler::serverList(const std::string& origin, const std::str
                    {"short_code", shortCode},
                    {"description", description},
                    {"key_manager", origin + "/keys/status"}};
-  return signedReply(Value::Map{{"Message-Type", "server-list"}, {"Server-List", Value::List{Value(entry)}}, {"Date", now()}});
+  return signedReply(Value::Map{
+      {"Message-Type", "server-list"}, {"Server-List", Value::List{Value(entry)}}, {"Date", now()}});
 }
 
-std::optional<std::pair<RejectionCode, std::string>> MessageHandler::requireRegistered(const SignedRequest& req,
-                                                                                       const nlohmann::json& state) {
+std::optional<std::pair<RejectionCode, std::string>> MessageHandler::requireRegistered(
+    const SignedRequest& req, const nlohmann::json& state) {
   auto refuse = std::make_pair(RejectionCode::SenderNotRegistered,
                                std::string("Der Absender ist bei diesem Server nicht registriert oder seine "
                                            "Schlüssel sind hier nicht hinterlegt."));
-  if (req.fromId.empty() || !state.contains("participants") || !state["participants"].contains(req.fromId)) return refuse;
+  if (req.fromId.empty() || !state.contains("participants") || !state["participants"].contains(req.fromId))
+    return refuse;
   const auto& p = state["participants"][req.fromId];
   std::string registered = p.value("public_key", "");
   if (registered.empty() || !equalDigest(registered, req.publicKeyText)) return refuse;
@@ -128,7 +132,8 @@ std::string MessageHandler::handle(std::string_view body, const std::string& ori
         return rejection(RejectionCode::SignatureInvalid, "Die Signatur der Nachricht ist ungültig.");
       }
       if (auto to = req.text("To"); to && !isOwnHost(*to)) {
-        return rejection(RejectionCode::WrongRecipient, "Die Nachricht ist an einen anderen Server adressiert.");
+        return rejection(RejectionCode::WrongRecipient,
+                         "Die Nachricht ist an einen anderen Server adressiert.");
       }
     } else if (signatureRequired) {
       return rejection(RejectionCode::SignatureMissing, "Diese Nachricht muss signiert sein.");
@@ -155,7 +160,8 @@ std::string MessageHandler::handle(std::string_view body, const std::string& ori
   }
 }
 
-MessageHandler::Outcome MessageHandler::serverDetails(const SignedRequest&, nlohmann::json& state, bool&, const std::string& origin) {
+MessageHandler::Outcome MessageHandler::serverDetails(const SignedRequest&, nlohmann::json& state, bool&,
+                                                      const std::string& origin) {
   const auto& server = state["server"];
   Value::Map data{{"name", nameOf(origin)},
                   {"community", server.value("community", "")},
@@ -169,13 +175,15 @@ MessageHandler::Outcome MessageHandler::serverDetails(const SignedRequest&, nloh
   return out;
 }
 
-MessageHandler::Outcome MessageHandler::groupList(const SignedRequest&, nlohmann::json& state, bool&, const std::string&) {
+MessageHandler::Outcome MessageHandler::groupList(const SignedRequest&, nlohmann::json& state, bool&,
+                                                  const std::string&) {
   Outcome out;
   out.reply = Value::Map{{"Message-Type", "group-list"}, {"Groups", SandboxRecords::groups(state)}};
   return out;
 }
 
-MessageHandler::Outcome MessageHandler::eventList(const SignedRequest& req, nlohmann::json& state, bool&, const std::string&) {
+MessageHandler::Outcome MessageHandler::eventList(const SignedRequest& req, nlohmann::json& state, bool&,
+                                                  const std::string&) {
   Outcome out;
   auto groupId = req.text("Group-Id");
   if (!groupId || groupId->empty()) {
@@ -189,13 +197,16 @@ MessageHandler::Outcome MessageHandler::eventList(const SignedRequest& req, nloh
   Value::List events;
   for (const auto& e : state["events"]) {
     if (e.value("group_id", "") != *groupId) continue;
-    events.push_back(Value(SandboxRecords::event(state, e, req.flag("Include-Open-Votings"), true, req.fromId)));
+    events.push_back(
+        Value(SandboxRecords::event(state, e, req.flag("Include-Open-Votings"), true, req.fromId)));
   }
-  out.reply = Value::Map{{"Message-Type", "event-list"}, {"Group-Id", *groupId}, {"Events", std::move(events)}};
+  out.reply =
+      Value::Map{{"Message-Type", "event-list"}, {"Group-Id", *groupId}, {"Events", std::move(events)}};
   return out;
 }
 
-MessageHandler::Outcome MessageHandler::eventDetails(const SignedRequest& req, nlohmann::json& state, bool&, const std::string&) {
+MessageHandler::Outcome MessageHandler::eventDetails(const SignedRequest& req, nlohmann::json& state, bool&,
+                                                     const std::string&) {
   Outcome out;
   auto eventId = req.text("Event-Id");
   if (!eventId || eventId->empty()) {
@@ -204,7 +215,8 @@ MessageHandler::Outcome MessageHandler::eventDetails(const SignedRequest& req, n
   }
   const auto* e = SandboxRecords::findEvent(state, *eventId);
   if (!e) {
-    out.refusal = {RejectionCode::NotFound, "Die Veranstaltung '" + *eventId + "' gibt es auf diesem Server nicht."};
+    out.refusal = {RejectionCode::NotFound,
+                   "Die Veranstaltung '" + *eventId + "' gibt es auf diesem Server nicht."};
     return out;
   }
   // The client adds the listed votings to voting_count, so the details carry no count of their own.
@@ -216,7 +228,8 @@ MessageHandler::Outcome MessageHandler::eventDetails(const SignedRequest& req, n
   return out;
 }
 
-MessageHandler::Outcome MessageHandler::votingList(const SignedRequest& req, nlohmann::json& state, bool&, const std::string&) {
+MessageHandler::Outcome MessageHandler::votingList(const SignedRequest& req, nlohmann::json& state, bool&,
+                                                   const std::string&) {
   Outcome out;
   auto eventId = req.text("Event-Id");
   if (!eventId || eventId->empty()) {
@@ -225,7 +238,8 @@ MessageHandler::Outcome MessageHandler::votingList(const SignedRequest& req, nlo
   }
   const auto* e = SandboxRecords::findEvent(state, *eventId);
   if (!e) {
-    out.refusal = {RejectionCode::NotFound, "Die Veranstaltung '" + *eventId + "' gibt es auf diesem Server nicht."};
+    out.refusal = {RejectionCode::NotFound,
+                   "Die Veranstaltung '" + *eventId + "' gibt es auf diesem Server nicht."};
     return out;
   }
   std::string status = req.text("Voting-Status").value_or("all");
@@ -235,7 +249,8 @@ MessageHandler::Outcome MessageHandler::votingList(const SignedRequest& req, nlo
   return out;
 }
 
-MessageHandler::Outcome MessageHandler::votingDetails(const SignedRequest& req, nlohmann::json& state, bool&, const std::string&) {
+MessageHandler::Outcome MessageHandler::votingDetails(const SignedRequest& req, nlohmann::json& state, bool&,
+                                                      const std::string&) {
   Outcome out;
   if ((out.refusal = requireRegistered(req, state))) return out;
   auto eventId = req.text("Event-Id");
@@ -246,14 +261,16 @@ MessageHandler::Outcome MessageHandler::votingDetails(const SignedRequest& req, 
   }
   const auto* v = SandboxRecords::findVoting(state, *eventId, *votingId);
   if (!v) {
-    out.refusal = {RejectionCode::NotFound, "Die Abstimmung '" + *votingId + "' gibt es in dieser Veranstaltung nicht."};
+    out.refusal = {RejectionCode::NotFound,
+                   "Die Abstimmung '" + *votingId + "' gibt es in dieser Veranstaltung nicht."};
     return out;
   }
   out.reply = Value::Map{{"Message-Type", "voting-details"}, {"Voting-Data", SandboxRecords::voting(*v)}};
   return out;
 }
 
-MessageHandler::Outcome MessageHandler::ballot(const SignedRequest& req, nlohmann::json& state, bool& changed, const std::string&) {
+MessageHandler::Outcome MessageHandler::ballot(const SignedRequest& req, nlohmann::json& state, bool& changed,
+                                               const std::string&) {
   Outcome out;
   if ((out.refusal = requireRegistered(req, state))) return out;
   auto eventId = req.text("Event-Id");
@@ -265,7 +282,8 @@ MessageHandler::Outcome MessageHandler::ballot(const SignedRequest& req, nlohman
   const auto* e = SandboxRecords::findEvent(state, *eventId);
   const auto* v = SandboxRecords::findVoting(state, *eventId, *votingId);
   if (!e || !v) {
-    out.refusal = {RejectionCode::NotFound, "Die Abstimmung '" + *votingId + "' gibt es in dieser Veranstaltung nicht."};
+    out.refusal = {RejectionCode::NotFound,
+                   "Die Abstimmung '" + *votingId + "' gibt es in dieser Veranstaltung nicht."};
     return out;
   }
   const auto& participant = state["participants"][req.fromId];
@@ -291,12 +309,13 @@ MessageHandler::Outcome MessageHandler::ballot(const SignedRequest& req, nlohman
   // A later ballot of the same participant replaces the earlier one.
   state["ballots"][*votingId][req.fromId] = checked.ballot;
   changed = true;
-  out.reply = Value::Map{{"Message-Type", "ballot-receipt"}, {"Event-Id", e->value("id", "")}, {"Voting-Id", *votingId}};
+  out.reply = Value::Map{
+      {"Message-Type", "ballot-receipt"}, {"Event-Id", e->value("id", "")}, {"Voting-Id", *votingId}};
   return out;
 }
 
-MessageHandler::Outcome MessageHandler::lotCodeRequest(const SignedRequest& req, nlohmann::json& state, bool& changed,
-                                       const std::string& origin) {
+MessageHandler::Outcome MessageHandler::lotCodeRequest(const SignedRequest& req, nlohmann::json& state,
+                                                       bool& changed, const std::string& origin) {
   Outcome out;
   if ((out.refusal = requireRegistered(req, state))) return out;
   auto eventId = req.text("Event-Id");
@@ -308,17 +327,20 @@ MessageHandler::Outcome MessageHandler::lotCodeRequest(const SignedRequest& req,
   nlohmann::json* deposit = nullptr;
   if (e && state.contains("deposits")) {
     for (auto& d : state["deposits"]) {
-      if (d.value("event_id", "") == e->value("id", "") && d.value("participant_id", "") == req.fromId) deposit = &d;
+      if (d.value("event_id", "") == e->value("id", "") && d.value("participant_id", "") == req.fromId)
+        deposit = &d;
     }
   }
   if (!deposit) {
-    out.refusal = {RejectionCode::NoDeposit, "Für Dich ist in dieser Veranstaltung kein Teilnahmecode hinterlegt."};
+    out.refusal = {RejectionCode::NoDeposit,
+                   "Für Dich ist in dieser Veranstaltung kein Teilnahmecode hinterlegt."};
     return out;
   }
   if (!deposit->contains("lot_code_enc")) {
     // Deposited before the participant had keys: sealed for the server until now, encrypted
     // for the participant's registered key at the first request.
-    auto lot = MyAesCrypt::decryptMessage(keys_.serverX, deposit->value("sealed", ""), keys_.depositorX.publicKey);
+    auto lot =
+        MyAesCrypt::decryptMessage(keys_.serverX, deposit->value("sealed", ""), keys_.depositorX.publicKey);
     auto participantKeys = crypto::base64Decode(state["participants"][req.fromId].value("public_key", ""));
     if (!lot || !participantKeys || participantKeys->size() != 64) {
       out.failure = "Der hinterlegte Teilnahmecode kann nicht gelesen werden.";
@@ -344,7 +366,8 @@ MessageHandler::Outcome MessageHandler::lotCodeRequest(const SignedRequest& req,
   return out;
 }
 
-MessageHandler::Outcome MessageHandler::lotRequest(const SignedRequest& req, nlohmann::json& state, bool& changed, const std::string&) {
+MessageHandler::Outcome MessageHandler::lotRequest(const SignedRequest& req, nlohmann::json& state,
+                                                   bool& changed, const std::string&) {
   Outcome out;
   auto eventId = req.text("Event-Id");
   auto lotEnc = req.text("Lot-Code~");
@@ -354,7 +377,8 @@ MessageHandler::Outcome MessageHandler::lotRequest(const SignedRequest& req, nlo
   }
   const auto* e = SandboxRecords::findEvent(state, *eventId);
   if (!e) {
-    out.refusal = {RejectionCode::NotFound, "Die Veranstaltung '" + *eventId + "' gibt es auf diesem Server nicht."};
+    out.refusal = {RejectionCode::NotFound,
+                   "Die Veranstaltung '" + *eventId + "' gibt es auf diesem Server nicht."};
     return out;
   }
   const std::string id = e->value("id", "");
@@ -366,13 +390,16 @@ MessageHandler::Outcome MessageHandler::lotRequest(const SignedRequest& req, nlo
   std::string code = SUtils::trim(*lot);
   const auto rules = e->value("lot_code_rules", nlohmann::json::object());
   const std::string pattern = rules.value("pattern", "");
-  if (code.empty() || (!pattern.empty() && !LotCodes::crcPass(rules.value("crc_length", 1), pattern.size(), code))) {
-    out.refusal = {RejectionCode::LotCodeMalformed, "Der Teilnahmecode ist fehlerhaft. Bitte prüfe Deine Eingabe."};
+  if (code.empty() ||
+      (!pattern.empty() && !LotCodes::crcPass(rules.value("crc_length", 1), pattern.size(), code))) {
+    out.refusal = {RejectionCode::LotCodeMalformed,
+                   "Der Teilnahmecode ist fehlerhaft. Bitte prüfe Deine Eingabe."};
     return out;
   }
   const std::string digest = LotCodes::digest(id, code);
   if (!state["lot_codes"].contains(digest)) {
-    out.refusal = {RejectionCode::LotCodeUnknown, "Dieser Teilnahmecode ist für diese Veranstaltung nicht bekannt."};
+    out.refusal = {RejectionCode::LotCodeUnknown,
+                   "Dieser Teilnahmecode ist für diese Veranstaltung nicht bekannt."};
     return out;
   }
   auto& entry = state["lot_codes"][digest];
@@ -389,7 +416,8 @@ MessageHandler::Outcome MessageHandler::lotRequest(const SignedRequest& req, nlo
     out.failure = "Zufallsquelle nicht verfügbar.";
     return out;
   }
-  std::string content = SUtils::trim(YamlWriter::write(Value::Map{{"participant_id", participantId}, {"credential", *credential}}));
+  std::string content = SUtils::trim(
+      YamlWriter::write(Value::Map{{"participant_id", participantId}, {"credential", *credential}}));
   auto enc = MyAesCrypt::encryptMessage(keys_.serverX, content, req.keys.x);
   std::fill(content.begin(), content.end(), '\0');
   if (!enc) {
@@ -409,14 +437,15 @@ MessageHandler::Outcome MessageHandler::lotRequest(const SignedRequest& req, nlo
   return out;
 }
 
-MessageHandler::Outcome MessageHandler::keySubmission(const SignedRequest& req, nlohmann::json& state, bool& changed,
-                                      const std::string&) {
+MessageHandler::Outcome MessageHandler::keySubmission(const SignedRequest& req, nlohmann::json& state,
+                                                      bool& changed, const std::string&) {
   Outcome out;
   auto mismatch = std::make_pair(RejectionCode::CredentialMismatch,
                                  std::string("Die Zugangsdaten passen nicht zu diesem Teilnehmer."));
   auto credEnc = req.text("Credential~");
   if (!credEnc) {
-    out.refusal = {RejectionCode::CredentialMismatch, "Die Nachricht enthält keine Zugangsdaten (Credential~)."};
+    out.refusal = {RejectionCode::CredentialMismatch,
+                   "Die Nachricht enthält keine Zugangsdaten (Credential~)."};
     return out;
   }
   if (req.fromId.empty() || !state["participants"].contains(req.fromId)) {
@@ -437,7 +466,8 @@ MessageHandler::Outcome MessageHandler::keySubmission(const SignedRequest& req, 
   }
   if (auto eventId = req.text("Event-Id")) {
     if (SandboxRecords::normaliseEventId(*eventId) != participant.value("event_id", "")) {
-      out.refusal = {RejectionCode::NotEntitled, "Diese Zugangsdaten gehören zu einer anderen Veranstaltung."};
+      out.refusal = {RejectionCode::NotEntitled,
+                     "Diese Zugangsdaten gehören zu einer anderen Veranstaltung."};
       return out;
     }
   }
@@ -445,13 +475,15 @@ MessageHandler::Outcome MessageHandler::keySubmission(const SignedRequest& req, 
   participant["keys_registered"] = now();
   participant["status"] = "complete";
   const std::string lotDigest = participant.value("lot_digest", "");
-  if (!lotDigest.empty() && state["lot_codes"].contains(lotDigest)) state["lot_codes"][lotDigest]["keys_submitted"] = true;
+  if (!lotDigest.empty() && state["lot_codes"].contains(lotDigest))
+    state["lot_codes"][lotDigest]["keys_submitted"] = true;
   changed = true;
   out.reply = Value::Map{{"Message-Type", "key-submission-receipt"}, {"Participant-Id", req.fromId}};
   return out;
 }
 
-MessageHandler::Outcome MessageHandler::participantDetails(const SignedRequest& req, nlohmann::json& state, bool&, const std::string&) {
+MessageHandler::Outcome MessageHandler::participantDetails(const SignedRequest& req, nlohmann::json& state,
+                                                           bool&, const std::string&) {
   Outcome out;
   auto pid = req.text("Participant-Id");
   if (!pid || pid->empty()) {

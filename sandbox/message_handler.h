@@ -3,11 +3,10 @@
 // the Public-Key it carries, and against the keys registered for the sender where the message
 // needs a registered sender), runs the message's method under the state's transaction and
 // writes the signed reply.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "rejection.h"
 #include "sandbox_keys.h"
@@ -34,7 +33,8 @@ class MessageHandler {
   std::string failure(const std::string& description) const;
 
   // The reply of the server list service.
-  std::string serverList(const std::string& origin, const std::string& shortCode, const std::string& description);
+  std::string serverList(const std::string& origin, const std::string& shortCode,
+                         const std::string& description);
 
  private:
   struct Outcome {
@@ -42,7 +42,8 @@ class MessageHandler {
     std::optional<std::pair<RejectionCode, std::string>> refusal;
     std::string failure;
   };
-  using Method = Outcome (MessageHandler::*)(const SignedRequest&, nlohmann::json&, bool&, const std::string&);
+  using Method = Outcome (MessageHandler::*)(const SignedRequest&, nlohmann::json&, bool&,
+                                             const std::string&);
 
   // Refusal unless the sender is a participant whose registered keys are the request's.
   static std::optional<std::pair<RejectionCode, std::string>> requireRegistered(const SignedRequest& req,

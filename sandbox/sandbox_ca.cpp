@@ -22,7 +22,9 @@ using PkeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 using X509Ptr = std::unique_ptr<X509, decltype(&X509_free)>;
 using BioPtr = std::unique_ptr<BIO, decltype(&BIO_free)>;
 
-PkeyPtr newKey() { return PkeyPtr(EVP_EC_gen("P-256"), EVP_PKEY_free); }
+PkeyPtr newKey() {
+  return PkeyPtr(EVP_EC_gen("P-256"), EVP_PKEY_free);
+}
 
 std::optional<std::string> bioText(BIO* bio) {
   char* data = nullptr;
@@ -33,7 +35,8 @@ std::optional<std::string> bioText(BIO* bio) {
 
 std::optional<std::string> keyPem(EVP_PKEY* key) {
   BioPtr bio(BIO_new(BIO_s_mem()), BIO_free);
-  if (!bio || PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1) return std::nullopt;
+  if (!bio || PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1)
+    return std::nullopt;
   return bioText(bio.get());
 }
 
@@ -70,7 +73,8 @@ bool addExt(X509* cert, X509* issuer, int nid, const char* value) {
 
 // A certificate for `key` named `commonName`, signed by issuerKey (issuer: its certificate,
 // or none for a self-signed one).
-X509Ptr makeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, long days, bool ca) {
+X509Ptr makeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, long days,
+                 bool ca) {
   X509Ptr cert(X509_new(), X509_free);
   if (!cert) return cert;
   X509_set_version(cert.get(), 2);
@@ -84,8 +88,10 @@ X509Ptr makeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* 
   X509_gmtime_adj(X509_getm_notAfter(cert.get()), days * 24 * 3600);
   X509_set_pubkey(cert.get(), key);
   X509_NAME* name = X509_get_subject_name(cert.get());
-  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("Zelvor Sandbox"), -1, -1, 0);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8,
+                             reinterpret_cast<const unsigned char*>("Zelvor Sandbox"), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(commonName),
+                             -1, -1, 0);
   X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer) : name);
   X509* issuerCert = issuer ? issuer : cert.get();
   bool ok = addExt(cert.get(), issuerCert, NID_subject_key_identifier, "hash");

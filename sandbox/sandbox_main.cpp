@@ -71,8 +71,8 @@ int init(const std::filesystem::path& dir) {
 
 int serve(const std::filesystem::path& dir, const std::string& host, int port) {
   if (!SandboxState(dir).exists()) {
-    std::cerr << "Kein Sandkasten in " << dir.string() << " – zuerst: zelvor_sandbox init --data " << dir.string()
-              << "\n";
+    std::cerr << "Kein Sandkasten in " << dir.string() << " – zuerst: zelvor_sandbox init --data "
+              << dir.string() << "\n";
     return 1;
   }
   auto keys = SandboxKeys::load(dir);

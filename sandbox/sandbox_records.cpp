@@ -82,7 +82,8 @@ Value::List SandboxRecords::groups(const nlohmann::json& state) {
   Value::List list;
   if (!state.contains("groups")) return list;
   for (const auto& g : state["groups"]) {
-    list.push_back(Value(Value::Map{{"id", g.value("id", "")}, {"name", g.value("name", "")}, {"administrable", false}}));
+    list.push_back(Value(
+        Value::Map{{"id", g.value("id", "")}, {"name", g.value("name", "")}, {"administrable", false}}));
   }
   return list;
 }
@@ -117,8 +118,10 @@ Value::Map SandboxRecords::voting(const nlohmann::json& v) {
                                        {"client_data", o.value("client_data", "")}}));
   }
   m.set("options", std::move(options));
-  if (v.contains("result") && v["result"].is_object()) m.set("voting_result", VotingCounter::resultRecord(v["result"]));
-  if (v.contains("comment_rules") && v["comment_rules"].is_object()) m.set("comment_rules", toValue(v["comment_rules"]));
+  if (v.contains("result") && v["result"].is_object())
+    m.set("voting_result", VotingCounter::resultRecord(v["result"]));
+  if (v.contains("comment_rules") && v["comment_rules"].is_object())
+    m.set("comment_rules", toValue(v["comment_rules"]));
   if (v.contains("period_start")) m.set("period_start", v.value("period_start", ""));
   if (v.contains("period_end")) m.set("period_end", v.value("period_end", ""));
   if (v.contains("created_on")) m.set("created_on", v.value("created_on", ""));
@@ -150,8 +153,9 @@ Value::Map SandboxRecords::participantsCounts(const nlohmann::json& state, std::
   return Value::Map{{"lots_created", created}, {"lots_redeemed", redeemed}, {"keys_submitted", submitted}};
 }
 
-Value::Map SandboxRecords::event(const nlohmann::json& state, const nlohmann::json& e, bool includeOpenVotings,
-                                 bool includeVotingCount, const std::string& participantId) {
+Value::Map SandboxRecords::event(const nlohmann::json& state, const nlohmann::json& e,
+                                 bool includeOpenVotings, bool includeVotingCount,
+                                 const std::string& participantId) {
   const std::string id = e.value("id", "");
   Value::Map m;
   m.set("id", id);
@@ -174,7 +178,8 @@ Value::Map SandboxRecords::event(const nlohmann::json& state, const nlohmann::js
       if (s == "closed") ++closed;
       if (s == "finished") ++finished;
     }
-    m.set("voting_count", Value::Map{{"idle", idle}, {"open", open}, {"closed", closed}, {"finished", finished}});
+    m.set("voting_count",
+          Value::Map{{"idle", idle}, {"open", open}, {"closed", closed}, {"finished", finished}});
   }
   return m;
 }

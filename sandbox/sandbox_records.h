@@ -1,11 +1,10 @@
 #pragma once
 // Reply records built from the sandbox's state: groups, events and votings as the client
 // reads them, and lookups into the state document.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "utils/value/value.h"
 
@@ -29,11 +28,13 @@ class SandboxRecords {
   static Value::Map event(const nlohmann::json& state, const nlohmann::json& event, bool includeOpenVotings,
                           bool includeVotingCount, const std::string& participantId);
   static Value::Map voting(const nlohmann::json& voting);
-  static Value::List votingsOfEvent(const nlohmann::json& state, std::string_view eventId, std::string_view status);
+  static Value::List votingsOfEvent(const nlohmann::json& state, std::string_view eventId,
+                                    std::string_view status);
   static Value::Map participantsCounts(const nlohmann::json& state, std::string_view eventId);
 
   // Whether an open deposit exists for the participant in the event.
-  static bool depositWaiting(const nlohmann::json& state, std::string_view eventId, std::string_view participantId);
+  static bool depositWaiting(const nlohmann::json& state, std::string_view eventId,
+                             std::string_view participantId);
 
   // A JSON value as a Value tree (object key order as stored).
   static Value toValue(const nlohmann::json& j);

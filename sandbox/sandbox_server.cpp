@@ -59,13 +59,15 @@ int SandboxServer::serve(const std::string& host, int port) {
   });
 
   server_->Post("/", [this](const httplib::Request& req, httplib::Response& res) {
-    res.set_content(handler_.handle(req.body, originFor(req.get_header_value("Host"))), "text/plain; charset=utf-8");
+    res.set_content(handler_.handle(req.body, originFor(req.get_header_value("Host"))),
+                    "text/plain; charset=utf-8");
   });
   server_->Post("/server-list", [this](const httplib::Request& req, httplib::Response& res) {
     std::string origin = originFor(req.get_header_value("Host"));
     auto doc = state_.snapshot();
     std::string description = doc ? (*doc)["server"].value("description", "") : "";
-    res.set_content(handler_.serverList(origin, AdminVerbs::kServerShortCode, description), "text/plain; charset=utf-8");
+    res.set_content(handler_.serverList(origin, AdminVerbs::kServerShortCode, description),
+                    "text/plain; charset=utf-8");
   });
   server_->Get("/revision/index.yaml.php", [](const httplib::Request&, httplib::Response& res) {
     const std::string version = ZELVOR_VERSION;
@@ -92,7 +94,8 @@ int SandboxServer::serve(const std::string& host, int port) {
     send(res, keyService_.loginPage(param(req, "session"), origin(req)));
   });
   server_->Post("/keys/login", [this, origin](const httplib::Request& req, httplib::Response& res) {
-    send(res, keyService_.loginPost(param(req, "session"), param(req, "username"), param(req, "password"), origin(req)));
+    send(res, keyService_.loginPost(param(req, "session"), param(req, "username"), param(req, "password"),
+                                    origin(req)));
   });
   server_->Get("/keys/signup", [this, origin](const httplib::Request& req, httplib::Response& res) {
     send(res, keyService_.signupPage(param(req, "session"), origin(req)));

@@ -58,7 +58,8 @@ bool SandboxState::exists() const {
   return std::filesystem::exists(dir_ / kFileName, ec);
 }
 
-bool SandboxState::writeFileDurably(const std::filesystem::path& path, const std::string& text, unsigned mode) {
+bool SandboxState::writeFileDurably(const std::filesystem::path& path, const std::string& text,
+                                    unsigned mode) {
   auto tmp = path;
   tmp += ".tmp";
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);

@@ -8,10 +8,9 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace zelvor::sandbox {
 
@@ -33,7 +32,8 @@ class SandboxState {
 
   // Writes text to path durably (temporary file, fsync, rename, fsync of the folder) with
   // the given mode. Used for every file of the data folder.
-  static bool writeFileDurably(const std::filesystem::path& path, const std::string& text, unsigned mode = 0600);
+  static bool writeFileDurably(const std::filesystem::path& path, const std::string& text,
+                               unsigned mode = 0600);
   static std::optional<std::string> readFile(const std::filesystem::path& path);
 
  private:

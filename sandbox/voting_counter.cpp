@@ -37,14 +37,16 @@ namespace {
 int commentMax(const nlohmann::json& voting) {
   if (!voting.contains("comment_rules")) return -1;
   const auto& rules = voting["comment_rules"];
-  if (rules.contains("max_length") && rules["max_length"].is_number_integer()) return rules["max_length"].get<int>();
+  if (rules.contains("max_length") && rules["max_length"].is_number_integer())
+    return rules["max_length"].get<int>();
   return -1;
 }
 
 int acceptance(const nlohmann::json& voting) {
   if (!voting.contains("comment_rules")) return -1;
   const auto& rules = voting["comment_rules"];
-  if (rules.contains("acceptance") && rules["acceptance"].is_number_integer()) return rules["acceptance"].get<int>();
+  if (rules.contains("acceptance") && rules["acceptance"].is_number_integer())
+    return rules["acceptance"].get<int>();
   return -1;
 }
 
@@ -57,12 +59,14 @@ size_t charCount(const std::string& text) {
 }
 }  // namespace
 
-VotingCounter::Checked VotingCounter::check(const nlohmann::json& voting, const Value* votes, const Value* comment) {
+VotingCounter::Checked VotingCounter::check(const nlohmann::json& voting, const Value* votes,
+                                            const Value* comment) {
   Checked out;
   const std::string type = voting.value("type", "");
   const auto values = scale(type);
   if (values.empty()) {
-    out.refusal = Refusal{RejectionCode::VoteOutOfScale, "Der Abstimmungstyp '" + type + "' wird nicht unterstützt."};
+    out.refusal =
+        Refusal{RejectionCode::VoteOutOfScale, "Der Abstimmungstyp '" + type + "' wird nicht unterstützt."};
     return out;
   }
   if (!votes || !votes->isList()) {
@@ -83,27 +87,31 @@ VotingCounter::Checked VotingCounter::check(const nlohmann::json& voting, const 
     }
     const Value* idv = item.get("id");
     std::string id;
-    if (idv && idv->isText()) id = SUtils::trim(idv->asText());
-    else if (idv && idv->isInt()) id = std::to_string(idv->asInt());
+    if (idv && idv->isText())
+      id = SUtils::trim(idv->asText());
+    else if (idv && idv->isInt())
+      id = std::to_string(idv->asInt());
     if (id.empty()) {
       out.failure = "Ein Eintrag von Votes hat keine id.";
       return out;
     }
     if (!optionIds.count(id)) {
-      out.refusal = Refusal{RejectionCode::UnknownOption, "Die Option '" + id + "' gehört nicht zu dieser Abstimmung."};
+      out.refusal =
+          Refusal{RejectionCode::UnknownOption, "Die Option '" + id + "' gehört nicht zu dieser Abstimmung."};
       return out;
     }
     if (!seen.insert(id).second) {
-      out.refusal = Refusal{RejectionCode::UnknownOption, "Die Option '" + id + "' wurde mehrfach abgegeben."};
+      out.refusal =
+          Refusal{RejectionCode::UnknownOption, "Die Option '" + id + "' wurde mehrfach abgegeben."};
       return out;
     }
     nlohmann::json entry = {{"id", id}, {"vote", nullptr}, {"comment", ""}};
     const Value* vote = item.get("vote");
     if (vote && !vote->isNull()) {
       if (!vote->isInt() || std::find(values.begin(), values.end(), vote->asInt()) == values.end()) {
-        out.refusal = Refusal{RejectionCode::VoteOutOfScale,
-                              "Der Stimmwert " + vote->toString() + " für die Option '" + id +
-                                  "' liegt außerhalb der Skala dieser Abstimmung."};
+        out.refusal =
+            Refusal{RejectionCode::VoteOutOfScale, "Der Stimmwert " + vote->toString() + " für die Option '" +
+                                                       id + "' liegt außerhalb der Skala dieser Abstimmung."};
         return out;
       }
       entry["vote"] = vote->asInt();
@@ -113,8 +121,9 @@ VotingCounter::Checked VotingCounter::check(const nlohmann::json& voting, const 
     if (c && c->isText() && (accept == 2 || accept == 3)) {
       std::string text = SUtils::trim(c->asText());
       if (maxLen >= 0 && charCount(text) > static_cast<size_t>(maxLen)) {
-        out.refusal = Refusal{RejectionCode::CommentTooLong,
-                              "Der Kommentar zur Option '" + id + "' ist länger als " + std::to_string(maxLen) + " Zeichen."};
+        out.refusal =
+            Refusal{RejectionCode::CommentTooLong, "Der Kommentar zur Option '" + id + "' ist länger als " +
+                                                       std::to_string(maxLen) + " Zeichen."};
         return out;
       }
       entry["comment"] = text;
@@ -123,9 +132,9 @@ VotingCounter::Checked VotingCounter::check(const nlohmann::json& voting, const 
   }
   int most = maxChoices(type);
   if (most >= 0 && choices > most) {
-    out.refusal = Refusal{RejectionCode::TooManyChoices,
-                          "Es wurden " + std::to_string(choices) + " Optionen gewählt, erlaubt sind höchstens " +
-                              std::to_string(most) + "."};
+    out.refusal = Refusal{RejectionCode::TooManyChoices, "Es wurden " + std::to_string(choices) +
+                                                             " Optionen gewählt, erlaubt sind höchstens " +
+                                                             std::to_string(most) + "."};
     return out;
   }
   std::string votingComment;

@@ -3,11 +3,10 @@
 //
 // Scales: "yes-no-rating" 1, 0; "single-choice" and "multiple-choice-N" / "-all" 1;
 // "consensus-3", "-5", "-10" 0 up to 2, 4 or 10; -100 (abstention) in every type.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "rejection.h"
 #include "utils/value/value.h"
