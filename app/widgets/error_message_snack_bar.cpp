@@ -10,6 +10,10 @@ ErrorMessageSnackBar::ErrorMessageSnackBar(ErrorBarInput input, std::function<vo
   build();
 }
 
+ErrorMessageSnackBar::~ErrorMessageSnackBar() {
+  pending_.disconnect();
+}
+
 void ErrorMessageSnackBar::update(ErrorBarInput input) {
   input_ = std::move(input);
   build();

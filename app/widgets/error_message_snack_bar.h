@@ -14,6 +14,8 @@ namespace zelvor {
 class ErrorMessageSnackBar : public Gtk::Box {
  public:
   explicit ErrorMessageSnackBar(ErrorBarInput input = {}, std::function<void()> onCloseCallback = {});
+  // A bar that goes away before its end-of-frame step ran takes that step with it.
+  ~ErrorMessageSnackBar() override;
   // A rebuild with the page's current error (from refresh()).
   void update(ErrorBarInput input);
 

@@ -275,7 +275,7 @@ Gtk::Widget* IndexPage::_shortCode() {
                               .obscuringCharacter = "*",
                               .keyboardType = KeyboardType::VisiblePassword});
   shortCodeField_->set_margin_top(8);
-  shortCodeField_->set_halign(Gtk::ALIGN_START);
+  shortCodeField_->set_hexpand(true);
   below->pack_start(*shortCodeField_, Gtk::PACK_SHRINK);
 
   auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);

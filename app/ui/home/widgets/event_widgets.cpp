@@ -103,10 +103,12 @@ Gtk::Widget* buildTile(const EventObj& eventObj, const std::shared_ptr<IndexCont
 Gtk::Widget* EventWidgets::_subtitle(const EventObj& eventObj) {
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   box->set_margin_top(6);
+  box->set_hexpand(true);
   const auto& event = *eventObj.event;
   if (!event.clientData.shortDescription.empty()) {
     auto* more = Gtk::make_managed<ReadMoreText>(event.clientData.shortDescription);
     more->set_xalign(0);
+    more->set_hexpand(true);
     box->pack_start(*more, Gtk::PACK_SHRINK);
   }
   auto* where = Gtk::make_managed<Gtk::Label>();
