@@ -9,6 +9,8 @@ MessageBarArea::MessageBarArea()
   get_style_context()->add_class("message-bar-area");
   set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_NONE);
   set_valign(Gtk::ALIGN_END);
+  // Shown only while there is a notice, not by the window's show_all().
+  set_no_show_all(true);
   set_halign(Gtk::ALIGN_FILL);
   bar_.get_style_context()->add_class("message-bar");
   message_.get_style_context()->add_class("message-bar-text");

@@ -4,6 +4,7 @@
 #include "controller/controller_registry.h"
 #include "platform/gtk/page_registry.h"
 #include "widgets/card_widget.h"
+#include "widgets/max_width_bin.h"
 
 namespace zelvor {
 namespace {
@@ -64,10 +65,12 @@ CreateWalletPage::CreateWalletPage(const PageContext& ctx)
   fatalError_.set_selectable(true);
   fatalError_.get_style_context()->add_class("error-text");
   fatalError_.set_no_show_all(true);
-  for (Gtk::Widget* w : {static_cast<Gtk::Widget*>(&name_), static_cast<Gtk::Widget*>(&pwd_),
-                         static_cast<Gtk::Widget*>(&pwdRepeat_), static_cast<Gtk::Widget*>(&fatalError_),
-                         static_cast<Gtk::Widget*>(&finish_)})
-    form_.pack_start(*w, Gtk::PACK_SHRINK);
+  // Each field keeps at most 350 pixels, label and error included, centred in the card.
+  for (TextFieldWidget* field : {&name_, &pwd_, &pwdRepeat_})
+    form_.pack_start(*Gtk::make_managed<MaxWidthBin>(*field, [](int) { return kFieldMaxWidth; }),
+                     Gtk::PACK_SHRINK);
+  form_.pack_start(fatalError_, Gtk::PACK_SHRINK);
+  form_.pack_start(finish_, Gtk::PACK_SHRINK);
   inputView_.pack_start(*Gtk::make_managed<CardWidget>(CardWidget::Params{.child = &form_}),
                         Gtk::PACK_SHRINK);
 

@@ -4,12 +4,15 @@
 #include "objects/wallet.h"
 #include "platform/gtk/page_registry.h"
 #include "widgets/card_widget.h"
+#include "widgets/max_width_bin.h"
 
 namespace zelvor {
 namespace {
 const PageRegistration registration(DecryptWalletPage::kRoute, [](const PageContext& ctx) {
   return std::make_unique<DecryptWalletPage>(ctx);
 });
+
+constexpr int kFieldMaxWidth = 250;
 
 std::shared_ptr<Wallet> walletOf(const Route& route) {
   const auto* w = route.argsAs<std::shared_ptr<Wallet>>();
@@ -43,7 +46,8 @@ DecryptWalletPage::DecryptWalletPage(const PageContext& ctx)
   explanation_.set_xalign(0);
   explanation_.get_style_context()->add_class("body-text");
   column_.pack_start(explanation_, Gtk::PACK_SHRINK);
-  column_.pack_start(pwd_, Gtk::PACK_SHRINK);
+  column_.pack_start(*Gtk::make_managed<MaxWidthBin>(pwd_, [](int) { return kFieldMaxWidth; }),
+                     Gtk::PACK_SHRINK);
   column_.pack_start(submit_, Gtk::PACK_SHRINK);
   auto* card = Gtk::make_managed<CardWidget>(
       CardWidget::Params{.title = kCardTitle, .spaceBeforeChild = true, .child = &column_});
