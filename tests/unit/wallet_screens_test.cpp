@@ -299,7 +299,6 @@ TEST_F(ProfileScreensTest, ImportingAFileAsksForThePasswordAndStoresTheProfile) 
   platform.files->openResult = fileText;
 
   auto ctl = importPage();
-  const int importRoute = platform.navigator->currentRouteId();
   ctl->loadWalletFile();
   drain();
   EXPECT_EQ(platform.files->openCalls, 1);
@@ -322,7 +321,6 @@ TEST_F(ProfileScreensTest, ImportingAFileAsksForThePasswordAndStoresTheProfile) 
   EXPECT_FALSE(ctl->errorText);
   EXPECT_EQ(platform.navigator->top(), "IndexPage");
   EXPECT_FALSE(ControllerRegistry::instance().find<ImportController>());  // released with its page
-  (void)importRoute;
   auto handed = runSync(std::move(importResult)).as<std::shared_ptr<Wallet>>();
   ASSERT_TRUE(handed && *handed);
   EXPECT_EQ(mc->wallet, *handed);
