@@ -13,6 +13,7 @@
 #include "ui/home/index_error_page.h"
 #include "ui/home/index_page.h"
 #include "utils/log.h"
+#include "widgets/message_bar_area.h"
 #include "widgets/snack_bar_area.h"
 
 namespace zelvor {
@@ -54,6 +55,9 @@ void MyApp::mount(GtkWidget* engineView) {
   stack->set_hexpand(true);
   stack->set_vexpand(true);
   root->add(*stack);
+  auto* notices = Gtk::make_managed<MessageBarArea>();
+  root->add_overlay(*notices);
+  root->set_overlay_pass_through(*notices, false);
   auto* snackBars = Gtk::make_managed<SnackBarArea>();
   root->add_overlay(*snackBars);
   root->set_overlay_pass_through(*snackBars, false);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "utils/crypt/secure_bytes.h"
+
 namespace zelvor {
 
 int characterCount(const std::string& utf8) {
@@ -27,6 +29,14 @@ void TextValue::setValue(TextEditingValue value) {
   value.selectionExtent = std::clamp(value.selectionExtent, 0, n);
   if (value == value_) return;
   value_ = std::move(value);
+  updateMe();
+}
+
+void TextValue::wipe() {
+  if (value_.text.empty()) return;
+  detail::secureWipe(value_.text.data(), value_.text.size());
+  value_.text.clear();
+  value_.selectionBase = value_.selectionExtent = 0;
   updateMe();
 }
 

@@ -32,6 +32,8 @@ class TextValue : public Controller {
   // Replaces text and selection; notifies only when something changed.
   void setValue(TextEditingValue value);
   void clear() { setText(""); }
+  // Empties the text like clear(), but first overwrites the held characters (for passwords).
+  void wipe();
 
  private:
   TextEditingValue value_;

@@ -17,6 +17,7 @@
 #include "objects/wallet.h"
 #include "platform/testing/fake_platform.h"
 #include "test_support.h"
+#include "ui/home/home_refresh.h"
 #include "ui/home/shortcode_controller.h"
 #include "wallet_test_util.h"
 
@@ -421,6 +422,17 @@ TEST_F(IndexControllerTest, HomeStatesRegistrationCardsAndTitle) {
 
   ic->forgetServer();
   EXPECT_EQ(ic->homeState(), HS::unlockedExtendedNoServer);
+}
+
+TEST_F(IndexControllerTest, TheHomeRefreshHookRedrawsTheStartedController) {
+  requestHomeRefresh();
+  EXPECT_EQ(updates, 0);
+  ready();
+  requestHomeRefresh();
+  EXPECT_EQ(updates, 1);
+  ic.reset();
+  ControllerRegistry::instance().clear();
+  requestHomeRefresh();  // the controller is gone: nothing happens
 }
 
 TEST_F(IndexControllerTest, ErrorMessageDismissClearsIt) {

@@ -40,16 +40,30 @@ Task<std::optional<std::string>> GtkFileChooser::openTextFile() {
   chooser->set_select_multiple(false);
   auto path = co_await runChooser(chooser).wait();
   if (!path) co_return std::nullopt;
-  gchar* contents = nullptr;
-  gsize length = 0;
-  GError* error = nullptr;
-  if (!g_file_get_contents(path->c_str(), &contents, &length, &error)) {
-    Log::d(kTag, std::string("_openFileAction: ") + (error ? error->message : "read failed"));
-    g_clear_error(&error);
+  auto file = Gio::File::create_for_path(*path);
+  std::string bytes;
+  try {
+    // Regular files only (a pipe or device could block or never end), and never more than
+    // one byte over the limit.
+    if (file->query_file_type(Gio::FILE_QUERY_INFO_NONE) != Gio::FILE_TYPE_REGULAR) {
+      Log::d(kTag, "_openFileAction: not a regular file: " + *path);
+      co_return std::nullopt;
+    }
+    auto stream = file->read();
+    const gsize limit = kMaxOpenBytes + 1;
+    bytes.resize(limit);
+    gsize total = 0;
+    while (total < limit) {
+      const gssize n = stream->read(bytes.data() + total, limit - total);
+      if (n <= 0) break;
+      total += static_cast<gsize>(n);
+    }
+    stream->close();
+    bytes.resize(total);
+  } catch (const Glib::Error& e) {
+    Log::d(kTag, "_openFileAction: " + std::string(e.what()));
     co_return std::nullopt;
   }
-  std::string bytes(contents, length);
-  g_free(contents);
   co_return bytes;
 }
 

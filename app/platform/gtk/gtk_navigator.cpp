@@ -98,8 +98,14 @@ void GtkNavigator::showTop() {
   }
   Page* top = entries_.back().page.get();
   if (stack_) stack_->set_visible_child(*top);
-  // Keyboard users land on the new page, not on a widget of the covered one.
-  if (top->get_realized()) top->child_focus(Gtk::DIR_TAB_FORWARD);
+  // Keyboard users land on the new page, not on a widget of the covered one. When the focus
+  // is in the new page already (the stack moves it there when the covered page held it), it
+  // stays where it is: moving forward again would skip the page's first field.
+  if (top->get_realized()) {
+    auto* window = dynamic_cast<Gtk::Window*>(top->get_toplevel());
+    Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+    if (!focus || !focus->is_ancestor(*top)) top->child_focus(Gtk::DIR_TAB_FORWARD);
+  }
 }
 
 void GtkNavigator::back() {

@@ -10,7 +10,9 @@
 #include "platform/navigator.h"
 #include "platform/platform.h"
 #include "platform/window_service.h"
+#include "ui/home/home_refresh.h"
 #include "ui/home/shortcode_controller.h"
+#include "ui/wallet/export_wallet.h"
 #include "utils/log.h"
 
 namespace zelvor {
@@ -52,6 +54,11 @@ Task<void> IndexController::initController() {
   if (isInitialized) co_return;
   shortCodeController = ControllerRegistry::instance().put(shortCodeController);
   isInitialized = true;
+  // Screens that change the current profile ask the home screen to redraw through this hook.
+  std::weak_ptr<Controller> weakSelf = weak_from_this();
+  setHomeRefreshHandler([weakSelf] {
+    if (auto self = std::static_pointer_cast<IndexController>(weakSelf.lock())) self->updateMe();
+  });
   // The update check and the deep-link listener join here once they exist; until then
   // newVersionAvailable stays false and no link is taken over.
   co_await _setAppRev();
@@ -229,6 +236,12 @@ Task<void> IndexController::lockWallet() {
   eventsLoading = false;
   setApiServer(nullptr);
   if (mainController) co_await mainController->lockWallet();
+  updateMe();
+}
+
+Task<void> IndexController::exportWallet() {
+  auto self = std::static_pointer_cast<IndexController>(shared_from_this());
+  co_await ExportWallet::download();
   updateMe();
 }
 

@@ -127,6 +127,8 @@ class IndexController : public Controller {
   void onErrorMessageDismiss();
   Task<void> lockWallet();
 
+  // The menu entry "Benutzerprofil exportieren": the profile export, then a redraw.
+  Task<void> exportWallet();
   // The menu's entries with their enabled rules and check marks.
   std::vector<MenuEntry> menuEntries() const;
   // A ticked or cleared check box of the menu ("Erweiterter Modus", "Vereinfachte

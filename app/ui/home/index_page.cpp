@@ -525,7 +525,7 @@ void IndexPage::_handleMenuClick(IndexController::MenuItem item) {
   auto c = controller_;
   switch (item) {
     case Item::exportWallet:
-      // The profile export joins here once it is part of the build.
+      spawn(c->exportWallet(), kTag);
       break;
     case Item::deleteWallet:
       spawn(c->deleteWalletDialog(), kTag);

@@ -1,0 +1,36 @@
+#include "ui/wallet/export_wallet.h"
+
+#include "controller/main_controller.h"
+#include "controller/message_bar_controller.h"
+#include "objects/wallet.h"
+#include "ui/wallet/save_file.h"
+#include "utils/log.h"
+
+namespace zelvor {
+
+Task<bool> ExportWallet::download() {
+  auto mc = MainController::to();
+  const auto id = mc && mc->wallet ? mc->wallet->walletId() : std::nullopt;
+  const auto text = id ? mc->getYamlWallet(*id) : std::nullopt;
+  if (!text) {
+    Log::e(tag, "download(): no unlocked, stored profile");
+    co_return false;
+  }
+  Log::d(tag, "download()");
+  SaveFile file(true, mc->walletFileName(), *text);
+  const auto outcome = co_await file.save();
+  switch (outcome) {
+    case SaveFile::Outcome::Cancelled:
+      co_return false;
+    case SaveFile::Outcome::Failed:
+      MessageBarController::to()->show(kFailedText + file.filePathLazy.value_or(file.fileName),
+                                       kMessageMillis);
+      co_return false;
+    case SaveFile::Outcome::Written:
+      break;
+  }
+  MessageBarController::to()->show(kSavedText + *file.filePathLazy, kMessageMillis);
+  co_return true;
+}
+
+}  // namespace zelvor

@@ -1,0 +1,23 @@
+#pragma once
+// ExportWallet: saves the current profile's stored text into a file the participant chooses,
+// named "Zelvor-{name}-{time}.txt" by default. Started from the home screen's menu.
+#include <string>
+
+#include "async/task.h"
+
+namespace zelvor {
+
+class ExportWallet {
+ public:
+  static constexpr const char* tag = "ExportWallet";
+  static constexpr unsigned kMessageMillis = 3500;
+  static constexpr const char* kSavedText = "Die Datei wurde gespeichert in: ";
+  static constexpr const char* kFailedText = "Die Datei konnte nicht gespeichert werden: ";
+
+  // Exports the unlocked, stored current profile: the text exactly as the profile store holds
+  // it. Shows where the file was written (the chosen path) for 3.5 seconds; nothing when the
+  // dialog was cancelled. True only when a file was written.
+  static Task<bool> download();
+};
+
+}  // namespace zelvor
