@@ -1,0 +1,14 @@
+#include "message_type/server_list_request.h"
+
+#include <utility>
+
+#include "controller/http_controller.h"
+
+namespace zelvor {
+
+Task<ServerResponse> serverListRequest(std::string url, std::string loc, std::shared_ptr<HttpClient> client) {
+  HttpController http(std::move(client));
+  co_return co_await http.sendToServer(std::move(url), "", std::move(loc));
+}
+
+}  // namespace zelvor
