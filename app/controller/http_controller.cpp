@@ -121,7 +121,8 @@ Task<ServerResponse> HttpController::serverRequest(Value::Map map, std::optional
                                                    RequestServer server) {
   if (account && hasUserId(*account)) _addSenderToMessage(map, *account, server);
   std::string text = _mapToYaml(map);
-  co_return co_await sendToServer(server.serverUrl, std::move(text));
+  ServerResponse response = co_await sendToServer(server.serverUrl, std::move(text));
+  co_return response;
 }
 
 Task<ServerResponse> HttpController::sendToServer(std::string url, std::string text, std::string loc) {

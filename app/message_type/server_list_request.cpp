@@ -8,7 +8,8 @@ namespace zelvor {
 
 Task<ServerResponse> serverListRequest(std::string url, std::string loc, std::shared_ptr<HttpClient> client) {
   HttpController http(std::move(client));
-  co_return co_await http.sendToServer(std::move(url), "", std::move(loc));
+  ServerResponse response = co_await http.sendToServer(std::move(url), "", std::move(loc));
+  co_return response;
 }
 
 }  // namespace zelvor

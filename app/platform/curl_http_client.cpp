@@ -289,18 +289,27 @@ HttpResult CurlHttpClient::perform(const std::string& url, const std::optional<s
   return result;
 }
 
+namespace {
+// The blocking part of one exchange, as a plain object: the coroutines below only move it.
+struct Job {
+  std::string url;
+  std::optional<std::string> body;
+  HttpHeaders headers;
+  CurlHttpClient::Options options;
+  HttpResult operator()() const { return CurlHttpClient::perform(url, body, headers, options); }
+};
+}  // namespace
+
 Task<HttpResult> CurlHttpClient::post(std::string url, std::string body, HttpHeaders headers) {
-  const Options options = options_;
-  co_return co_await offload([url = std::move(url), body = std::optional<std::string>(std::move(body)),
-                              headers = std::move(headers),
-                              options] { return perform(url, body, headers, options); });
+  Job job{std::move(url), std::move(body), std::move(headers), options_};
+  HttpResult result = co_await offload(std::move(job));
+  co_return result;
 }
 
 Task<HttpResult> CurlHttpClient::get(std::string url, HttpHeaders headers) {
-  const Options options = options_;
-  co_return co_await offload([url = std::move(url), headers = std::move(headers), options] {
-    return perform(url, std::nullopt, headers, options);
-  });
+  Job job{std::move(url), std::nullopt, std::move(headers), options_};
+  HttpResult result = co_await offload(std::move(job));
+  co_return result;
 }
 
 }  // namespace zelvor
