@@ -19,22 +19,28 @@ Task<int> chain() {
   co_return y;
 }
 
-TEST(AsyncTest, AwaitedTasksChainResults) { EXPECT_EQ(runSync(chain()), 13); }
+TEST(AsyncTest, AwaitedTasksChainResults) {
+  EXPECT_EQ(runSync(chain()), 13);
+}
 
 Task<bool> offloadRunsOnWorkerAndResumesOnCaller() {
   const auto caller = std::this_thread::get_id();
   auto worker = co_await offload([] { return std::this_thread::get_id(); });
-  co_return worker != caller && std::this_thread::get_id() == caller;
+  co_return worker != caller&& std::this_thread::get_id() == caller;
 }
 
-TEST(AsyncTest, OffloadResumesOnTheMainThread) { EXPECT_TRUE(runSync(offloadRunsOnWorkerAndResumesOnCaller())); }
+TEST(AsyncTest, OffloadResumesOnTheMainThread) {
+  EXPECT_TRUE(runSync(offloadRunsOnWorkerAndResumesOnCaller()));
+}
 
 Task<int> failing() {
   co_await offload([] { throw std::runtime_error("boom"); });
   co_return 1;
 }
 
-TEST(AsyncTest, FailuresReachTheAwaiter) { EXPECT_THROW(runSync(failing()), std::runtime_error); }
+TEST(AsyncTest, FailuresReachTheAwaiter) {
+  EXPECT_THROW(runSync(failing()), std::runtime_error);
+}
 
 Task<void> setFlag(bool* flag) {
   co_await delay(1);

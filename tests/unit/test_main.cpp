@@ -36,7 +36,9 @@ LogCapture::LogCapture() {
     lines_.push_back(line);
   });
 }
-LogCapture::~LogCapture() { Log::setSink(nullptr); }
+LogCapture::~LogCapture() {
+  Log::setSink(nullptr);
+}
 std::vector<std::string> LogCapture::lines() const {
   std::lock_guard lock(mutex_);
   return lines_;
@@ -46,7 +48,9 @@ std::string LogCapture::all() const {
   for (const auto& l : lines()) out += l + "\n";
   return out;
 }
-bool LogCapture::contains(const std::string& needle) const { return all().find(needle) != std::string::npos; }
+bool LogCapture::contains(const std::string& needle) const {
+  return all().find(needle) != std::string::npos;
+}
 
 }  // namespace zelvor::test
 

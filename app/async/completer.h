@@ -1,0 +1,69 @@
+#pragma once
+// Completer<T>: a one-shot result that a coroutine can wait for. complete() stores the value and
+// resumes the waiter on the main context (never inside the caller of complete(), so whoever
+// completes, e.g. a page being popped, finishes its own work first).
+#include <coroutine>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "async/async.h"
+#include "async/task.h"
+
+namespace zelvor {
+
+template <typename T>
+class Completer {
+ public:
+  Completer() : state_(std::make_shared<State>()) {}
+
+  // Stores value unless a value is already there; returns whether it was taken.
+  bool complete(T value) {
+    if (state_->value) return false;
+    state_->value.emplace(std::move(value));
+    if (state_->waiter) {
+      auto st = state_;
+      detail::postToMainContext([st] {
+        if (auto h = std::exchange(st->waiter, {})) h.resume();
+      });
+    }
+    return true;
+  }
+
+  bool isCompleted() const { return state_->value.has_value(); }
+
+  // A task that finishes with the value once it is there. Several waits share the value; only
+  // the last one started is resumed on completion, so wait once.
+  // The task holds the shared state, not the Completer, so it may outlive this object.
+  Task<T> wait() const { return waitFor(state_); }
+
+ private:
+  struct State {
+    std::optional<T> value;
+    std::coroutine_handle<> waiter;
+  };
+  static Task<T> waitFor(std::shared_ptr<State> st) {
+    // A named awaiter: GCC 12 destroys a non-trivial temporary awaiter twice when await_ready
+    // is already true.
+    Awaiter awaiter{st, {}};
+    T value = co_await awaiter;
+    co_return value;
+  }
+  struct Awaiter {
+    std::shared_ptr<State> st;
+    std::coroutine_handle<> mine;
+    bool await_ready() const noexcept { return st->value.has_value(); }
+    void await_suspend(std::coroutine_handle<> h) noexcept {
+      mine = h;
+      st->waiter = h;
+    }
+    T await_resume() const { return *st->value; }
+    // A waiting task destroyed before completion must not be resumed later.
+    ~Awaiter() {
+      if (mine && st->waiter == mine) st->waiter = {};
+    }
+  };
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace zelvor

@@ -1,0 +1,24 @@
+#pragma once
+// Open and save dialogs of the desktop.
+#include <optional>
+#include <string>
+
+#include "async/task.h"
+
+namespace zelvor {
+
+class FileChooser {
+ public:
+  virtual ~FileChooser() = default;
+
+  // Lets the participant pick one ".txt" file and gives its bytes; nullopt when the dialog was
+  // cancelled or the file could not be read (logged).
+  virtual Task<std::optional<std::string>> openTextFile() = 0;
+  // Asks where to save, starting in folder with suggestedName filled in; gives the chosen path,
+  // nullopt when cancelled. Writing the file is the caller's job.
+  virtual Task<std::optional<std::string>> saveFile(std::string folder, std::string suggestedName) = 0;
+  // The participant's documents folder (the home folder when there is none).
+  virtual std::string documentsFolder() const = 0;
+};
+
+}  // namespace zelvor

@@ -1,0 +1,60 @@
+#pragma once
+// Page: the base of every screen. A page is built once; it binds to its controller and brings
+// its widgets in line with the controller's state in refresh(), which runs once at binding and
+// again on every change signal. refresh() must not rebuild what did not change, and never
+// replaces a text entry that has the focus.
+#include <gtkmm.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "async/task.h"
+#include "controller/controller.h"
+#include "platform/navigator.h"
+
+namespace zelvor {
+
+class MyAppBar;
+
+// What a page factory gets: the route it shows and the route's id, under which it registers
+// its route-bound controllers (ControllerRegistry::put(controller, ctx.routeId)).
+struct PageContext {
+  int routeId = 0;
+  Route route;
+};
+
+class Page : public Gtk::Box {
+ public:
+  explicit Page(int routeId);
+  ~Page() override;
+
+  int routeId() const { return routeId_; }
+
+  // Runs refresh() now and on every updateMe() of controller for as long as the page lives.
+  void bindController(const std::shared_ptr<Controller>& controller);
+  // Brings the widgets in line with the controller state.
+  virtual void refresh() {}
+  // Asked before the back arrow closes the page; false keeps it open.
+  virtual Task<bool> onWillPop();
+
+  // The navigator tells the page whether a page lies below it (the app bar's back arrow) and
+  // how to go back.
+  void setNavigation(bool canGoBack, std::function<void()> goBack);
+  void goBack();
+  // The page's app bar (nullptr when it has none).
+  MyAppBar* appBar() const { return appBar_; }
+
+ protected:
+  // Adds bar at the top of the page and hands it the back arrow.
+  void setAppBar(MyAppBar& bar);
+
+ private:
+  int routeId_;
+  MyAppBar* appBar_ = nullptr;
+  bool canGoBack_ = false;
+  std::function<void()> goBack_;
+  std::vector<std::pair<std::weak_ptr<Controller>, int>> bindings_;
+};
+
+}  // namespace zelvor

@@ -1,0 +1,168 @@
+#pragma once
+// Fakes of the platform services for controller tests (core only). FakePlatform installs one of
+// each into Platform::instance() and takes them out again when it dies.
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "async/completer.h"
+#include "controller/controller_registry.h"
+#include "platform/clipboard_service.h"
+#include "platform/dialog_service.h"
+#include "platform/file_chooser.h"
+#include "platform/navigator.h"
+#include "platform/platform.h"
+#include "platform/url_launcher.h"
+
+namespace zelvor::fakes {
+
+// A navigation stack without pages. Like the real one it releases the controllers registered
+// with a route when that route leaves the stack.
+class FakeNavigator : public Navigator {
+ public:
+  struct Entry {
+    int id;
+    Route route;
+    Completer<RouteResult> result;
+  };
+
+  Task<RouteResult> push(Route route) override {
+    pushed.push_back(route.name);
+    stack.push_back(Entry{nextId_++, std::move(route), {}});
+    return stack.back().result.wait();
+  }
+  void pop(RouteResult result = {}) override {
+    if (stack.size() <= 1) return;
+    close(stack.size() - 1, std::move(result));
+  }
+  void replaceAll(Route route) override {
+    while (!stack.empty()) close(stack.size() - 1, {});
+    stack.push_back(Entry{nextId_++, std::move(route), {}});
+  }
+  void removeRoute(int routeId) override {
+    for (size_t i = 0; i < stack.size(); ++i)
+      if (stack[i].id == routeId) return close(i, {});
+  }
+  int currentRouteId() const override { return stack.empty() ? 0 : stack.back().id; }
+  int depth() const override { return static_cast<int>(stack.size()); }
+
+  // Name of the top route ("" when empty).
+  std::string top() const { return stack.empty() ? "" : stack.back().route.name; }
+
+  std::vector<Entry> stack;
+  std::vector<std::string> pushed;  // every pushed route name, in order
+
+ private:
+  void close(size_t index, RouteResult result) {
+    Entry e = std::move(stack[index]);
+    stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(index));
+    ControllerRegistry::instance().releaseRoute(e.id);
+    e.result.complete(std::move(result));
+  }
+  int nextId_ = 1;
+};
+
+// Answers dialogs from a queue (confirm answers true when the queue is empty unless
+// defaultAnswer says otherwise) and records what was asked.
+class FakeDialogService : public DialogService {
+ public:
+  struct Call {
+    std::string kind;  // "alert" or "confirm"
+    std::string title, message, okText, cancelText;
+    bool destructive = false;
+  };
+
+  Task<void> alert(std::string title, std::string message, std::string okText = "OK") override {
+    calls.push_back({"alert", std::move(title), std::move(message), std::move(okText), "", false});
+    co_return;
+  }
+  Task<bool> confirm(std::string title, std::string message, std::string okText = "OK",
+                     std::string cancelText = "Abbrechen", bool destructive = false) override {
+    calls.push_back({"confirm", std::move(title), std::move(message), std::move(okText),
+                     std::move(cancelText), destructive});
+    bool answer = defaultAnswer;
+    if (!answers.empty()) {
+      answer = answers.front();
+      answers.pop_front();
+    }
+    co_return answer;
+  }
+
+  std::vector<Call> calls;
+  std::deque<bool> answers;
+  bool defaultAnswer = true;
+};
+
+class FakeClipboardService : public ClipboardService {
+ public:
+  void setText(const std::string& t) override { text = t; }
+  Task<std::optional<std::string>> getText() override { co_return text; }
+  std::optional<std::string> text;
+};
+
+class FakeFileChooser : public FileChooser {
+ public:
+  Task<std::optional<std::string>> openTextFile() override {
+    ++openCalls;
+    co_return openResult;
+  }
+  Task<std::optional<std::string>> saveFile(std::string folder, std::string suggestedName) override {
+    saveFolder = std::move(folder);
+    saveSuggestedName = std::move(suggestedName);
+    co_return saveResult;
+  }
+  std::string documentsFolder() const override { return documents; }
+
+  std::optional<std::string> openResult;  // bytes the "chosen" file holds
+  std::optional<std::string> saveResult;  // path the "participant" chooses
+  std::string documents = "/tmp";
+  int openCalls = 0;
+  std::string saveFolder, saveSuggestedName;
+};
+
+class FakeUrlLauncher : public UrlLauncher {
+ public:
+  Task<LaunchResult> launchURL(std::string url) override {
+    launched.push_back(url);
+    if (fail) co_return LaunchResult{false, couldNotLaunch(url)};
+    co_return LaunchResult{true, ""};
+  }
+  std::vector<std::string> launched;
+  bool fail = false;
+};
+
+struct FakePlatform {
+  FakePlatform()
+      : navigator(std::make_shared<FakeNavigator>()),
+        dialogs(std::make_shared<FakeDialogService>()),
+        clipboard(std::make_shared<FakeClipboardService>()),
+        files(std::make_shared<FakeFileChooser>()),
+        urls(std::make_shared<FakeUrlLauncher>()) {
+    auto& p = Platform::instance();
+    p.navigator = navigator;
+    p.dialogs = dialogs;
+    p.clipboard = clipboard;
+    p.files = files;
+    p.urls = urls;
+  }
+  ~FakePlatform() {
+    auto& p = Platform::instance();
+    p.navigator.reset();
+    p.dialogs.reset();
+    p.clipboard.reset();
+    p.files.reset();
+    p.urls.reset();
+  }
+  FakePlatform(const FakePlatform&) = delete;
+  FakePlatform& operator=(const FakePlatform&) = delete;
+
+  std::shared_ptr<FakeNavigator> navigator;
+  std::shared_ptr<FakeDialogService> dialogs;
+  std::shared_ptr<FakeClipboardService> clipboard;
+  std::shared_ptr<FakeFileChooser> files;
+  std::shared_ptr<FakeUrlLauncher> urls;
+};
+
+}  // namespace zelvor::fakes

@@ -1,0 +1,33 @@
+#include "utils/text_value.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zelvor {
+
+int characterCount(const std::string& utf8) {
+  // Every byte that does not continue a sequence starts a character.
+  return static_cast<int>(std::count_if(
+      utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+TextValue::TextValue(std::string text) : Controller("TextValue") {
+  const int n = characterCount(text);
+  value_ = TextEditingValue{std::move(text), n, n};
+}
+
+void TextValue::setText(std::string text) {
+  const int n = characterCount(text);
+  setValue(TextEditingValue{std::move(text), n, n});
+}
+
+void TextValue::setValue(TextEditingValue value) {
+  const int n = characterCount(value.text);
+  value.selectionBase = std::clamp(value.selectionBase, 0, n);
+  value.selectionExtent = std::clamp(value.selectionExtent, 0, n);
+  if (value == value_) return;
+  value_ = std::move(value);
+  updateMe();
+}
+
+}  // namespace zelvor

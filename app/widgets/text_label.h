@@ -1,0 +1,16 @@
+#pragma once
+// TextLabel: a grey bold label over a row of controls, with 20 px of space below the block.
+#include <gtkmm.h>
+
+#include <string>
+
+namespace zelvor {
+
+class TextLabel : public Gtk::Box {
+ public:
+  TextLabel(const std::string& label, Gtk::Widget& child);
+  // The styled label (managed).
+  static Gtk::Label* formatLabel(const std::string& label);
+};
+
+}  // namespace zelvor

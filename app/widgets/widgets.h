@@ -1,0 +1,18 @@
+#pragma once
+// Widgets: the loading indicators (one spinner in three sizes, cycling red accent, green and
+// blue accent once a second) and the loading veil.
+#include <gtkmm.h>
+
+namespace zelvor {
+
+class LoaderBox;
+
+struct Widgets {
+  static Gtk::Spinner* loaderS();  // 25 px
+  static Gtk::Spinner* loaderM();  // 35 px
+  static Gtk::Spinner* loaderL();  // 40 px
+  // child under a translucent veil with a large loader while isLoading (managed).
+  static LoaderBox* loaderBox(Gtk::Widget& child, bool isLoading);
+};
+
+}  // namespace zelvor

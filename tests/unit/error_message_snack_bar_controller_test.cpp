@@ -1,0 +1,93 @@
+#include "controller/error_message_snack_bar_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "async/async.h"
+#include "controller/controller_registry.h"
+
+namespace zelvor {
+namespace {
+
+class SnackBarControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ControllerRegistry::instance().clear(); }
+  void TearDown() override { ControllerRegistry::instance().clear(); }
+
+  // Builds a bar the way a page does: ids first, then the end-of-frame step.
+  bool build(const ErrorBarInput& in) {
+    auto c = ErrorMessageSnackBarController::to();
+    c->initController(in.serverResponseId, in.errorMessageResponseId);
+    return c->present(in);
+  }
+};
+
+TEST_F(SnackBarControllerTest, SharedInstanceRegisteredOnFirstUse) {
+  auto a = ErrorMessageSnackBarController::to();
+  EXPECT_EQ(a, ErrorMessageSnackBarController::to());
+  EXPECT_EQ(a, ControllerRegistry::instance().find<ErrorMessageSnackBarController>());
+}
+
+TEST_F(SnackBarControllerTest, ShownOncePerResponseId) {
+  const ErrorBarInput first{"id-1", std::nullopt, "[ERROR]: Zeitüberschreitung", "raw reply"};
+  EXPECT_TRUE(build(first));
+  EXPECT_FALSE(build(first));  // the page rebuilt with the same reply
+  EXPECT_FALSE(build(first));
+  // The same failed reply handed to another page through an ErrorMessage: not again.
+  EXPECT_FALSE(build(ErrorBarInput{std::nullopt, "id-1", "Zeitüberschreitung", ""}));
+  // A new failure of the same request carries a new id: shown again.
+  EXPECT_TRUE(build(ErrorBarInput{"id-2", std::nullopt, "[ERROR]: wieder", ""}));
+  auto c = ErrorMessageSnackBarController::to();
+  EXPECT_EQ(c->lastResponseId, "id-2");
+  EXPECT_TRUE(c->shown);
+}
+
+TEST_F(SnackBarControllerTest, ResponseIdTakesPrecedenceAndEmptyMessageShowsNothing) {
+  auto c = ErrorMessageSnackBarController::to();
+  c->initController(std::string("r"), std::string("e"));
+  EXPECT_EQ(c->lastResponseId, "r");
+  c->initController(std::string("r"), std::string("e"));  // response id unchanged: the error's id
+  EXPECT_EQ(c->lastResponseId, "e");
+  // A reply without an error: nothing shown, and the id stays pending.
+  EXPECT_FALSE(build(ErrorBarInput{"ok-reply", std::nullopt, "", ""}));
+  EXPECT_FALSE(c->shown);
+  EXPECT_FALSE(c->visibleBar().has_value());
+  EXPECT_FALSE(build(ErrorBarInput{}));
+}
+
+TEST_F(SnackBarControllerTest, BarCarriesCopyTextAndCloseCallback) {
+  auto c = ErrorMessageSnackBarController::to();
+  int closed = 0;
+  c->initController(std::string("x"), std::nullopt);
+  ASSERT_TRUE(c->present(ErrorBarInput{"x", std::nullopt, "kurz", "Body: lang"}, [&] { ++closed; }));
+  ASSERT_TRUE(c->visibleBar());
+  EXPECT_EQ(c->visibleBar()->message, "kurz");
+  EXPECT_EQ(c->visibleBar()->messageLong, "Body: lang");
+  c->_onClose();
+  EXPECT_FALSE(c->visibleBar());
+  EXPECT_EQ(closed, 1);
+  // Closing does not reset the once-per-id state.
+  EXPECT_TRUE(c->shown);
+  EXPECT_EQ(c->lastResponseId, "x");
+}
+
+Task<void> waitMs(unsigned ms) {
+  co_await delay(ms);
+}
+
+TEST_F(SnackBarControllerTest, HidesAfterTenSecondsAndANewBarRestartsTheTime) {
+  auto c = ErrorMessageSnackBarController::to();
+  EXPECT_EQ(ErrorMessageSnackBarController::kShowMillis, 10000u);
+  ASSERT_TRUE(build(ErrorBarInput{"a", std::nullopt, "erste", ""}));
+  runSync(waitMs(6000));
+  EXPECT_TRUE(c->visibleBar());
+  // A second failure replaces the bar; the first bar's timer must not hide it.
+  ASSERT_TRUE(build(ErrorBarInput{"b", std::nullopt, "zweite", ""}));
+  runSync(waitMs(4500));
+  ASSERT_TRUE(c->visibleBar());
+  EXPECT_EQ(c->visibleBar()->message, "zweite");
+  runSync(waitMs(6000));
+  EXPECT_FALSE(c->visibleBar());
+}
+
+}  // namespace
+}  // namespace zelvor
