@@ -7,7 +7,8 @@ status=0
 pattern='libwebkit2gtk|libjavascriptcoregtk'
 if [ "${1:-}" = "--expect-webkit" ]; then
   # The web module must show up, or the pattern has gone stale and proves nothing.
-  if ! ldd "$2" | grep -qE "$pattern"; then
+  # Read ldd's output whole: grep -q would close the pipe early and, with pipefail, fail it.
+  if ! grep -qE "$pattern" <<<"$(ldd "$2")"; then
     echo "FAIL: $2 does not link WebKit; the check's pattern is stale"
     status=1
   fi

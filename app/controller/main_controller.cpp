@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -11,8 +12,12 @@
 #include "controller/life_cycle_controller.h"
 #include "controller/ws_client/ws_controller.h"
 #include "objects/storage/path_provider.h"
+#include "objects/storage/user_box.h"
+#include "objects/wallet.h"
 #include "platform/platform.h"
 #include "platform/window_service.h"
+#include "utils/clock.h"
+#include "utils/constants.h"
 #include "utils/log.h"
 
 namespace fs = std::filesystem;
@@ -158,6 +163,112 @@ Task<void> MainController::_initWsController() {
 Task<bool> MainController::_onWindowShouldClose() {
   co_await lockFileDelete();
   co_return true;
+}
+
+std::vector<std::shared_ptr<Wallet>> MainController::walletsInBox() const {
+  std::vector<std::shared_ptr<Wallet>> result;
+  if (!walletsBox) return result;
+  for (const Value& value : walletsBox->values()) {
+    if (!value.isText()) continue;
+    if (auto w = Wallet::fromYaml(value.asText())) result.push_back(std::move(w));
+  }
+  std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
+    const auto& da = a->wallet->dateU;
+    const auto& db = b->wallet->dateU;
+    if (!da || !db) return da.has_value() && !db.has_value();
+    return *da > *db;
+  });
+  return result;
+}
+
+Task<void> MainController::onWalletDecrypted(std::shared_ptr<Wallet> unlocked) {
+  wallet = std::move(unlocked);
+  if (!wallet || !wallet->wallet) co_return;
+  wallet->wallet->dateU = Clock::now();
+  co_await _saveWalletInBox();
+  if (appBox) {
+    if (auto id = wallet->walletId()) appBox->setValue(AppBoxEnum::lastWallet, Value(*id));
+  }
+  co_await _initUserBox();
+  if (wsController) co_await wsController->connect();
+}
+
+Task<void> MainController::onWalletChanged(bool updateNotification) {
+  (void)updateNotification;
+  if (!wallet || !wallet->wallet) co_return;
+  wallet->wallet->dateU = Clock::now();
+  co_await _saveWalletInBox();
+}
+
+Task<bool> MainController::_saveWalletInBox() {
+  Log::d(tag, "_saveWalletInBox()");
+  if (!wallet) co_return false;
+  const auto id = wallet->walletId();
+  if (!id) {
+    Log::e(tag, "_saveWalletInBox(): the profile is locked; not saved");
+    co_return false;
+  }
+  if (!walletsBox) {
+    Log::e(tag, "_saveWalletInBox(): the profile store is not open");
+    co_return false;
+  }
+  const bool ok =
+      walletsBox->put(*id, Value(wallet->toYaml())) && walletsBox->flush() && walletsBox->compact();
+  if (!ok) Log::e(tag, "_saveWalletInBox(): writing the profile store failed");
+  co_return ok;
+}
+
+Task<void> MainController::_initUserBox() {
+  Log::d(tag, "_initMainBox()");
+  if (!wallet || !wallet->pwdBytes) co_return;
+  Log::d(tag, "_initMainBox(); wallet != null && wallet!.pwdBytes != null => initBox");
+  const auto key = wallet->pwdForStringsHashed();
+  const auto publicKey = wallet->wallet ? wallet->wallet->publicKeyX() : std::nullopt;
+  if (!key || !publicKey) co_return;
+  userBox = std::make_shared<UserBox>();
+  userBox->initBox(publicKey->bytes, *key, appDataPath);
+}
+
+Task<void> MainController::lockWallet() {
+  if (wallet) wallet->wipeSecrets();
+  wallet.reset();
+  if (wsController) co_await wsController->closeWs();
+}
+
+Task<void> MainController::deleteWallet() {
+  if (!wallet) co_return;
+  const auto id = wallet->walletId();
+  wallet->wipeSecrets();
+  wallet.reset();
+  if (!id || !walletsBox || !walletsBox->isOpen()) co_return;
+  walletsBox->remove(*id);
+  walletsBox->flush();
+  walletsBox->compact();
+}
+
+std::optional<std::string> MainController::getYamlWallet(std::string_view walletId) const {
+  if (!walletsBox) return std::nullopt;
+  auto v = walletsBox->get(walletId);
+  if (!v || !v->isText()) return std::nullopt;
+  return v->asText();
+}
+
+std::string MainController::walletFileName() const {
+  std::string fileName = "Zelvor-{n}-{d}.txt";
+  const DateTime now = Clock::now();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%02d-%02d-%02d-%02d%02d", now.year() % 100, now.month(), now.day(),
+                now.hour(), now.minute());
+  fileName.replace(fileName.find("{d}"), 3, stamp);
+  if (wallet && wallet->wallet) {
+    fileName.replace(fileName.find("{n}"), 3, Constants::fileNameRegExp(wallet->wallet->name));
+  }
+  return fileName;
+}
+
+std::string MainController::currentWalletAppBarTitle() const {
+  if (!wallet || !wallet->wallet || !extendedAppMode) return "";
+  return "(" + wallet->wallet->title() + ")";
 }
 
 }  // namespace zelvor

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "async/task.h"
 #include "controller/controller.h"
@@ -16,6 +18,7 @@ namespace zelvor {
 class UniLinkListener;
 class WsController;
 class UserBox;
+class Wallet;
 
 class MainController : public Controller {
  public:
@@ -31,6 +34,8 @@ class MainController : public Controller {
   std::optional<std::string> appDataPath;
   std::shared_ptr<UniLinkListener> uniLinkListener;
   std::shared_ptr<WsController> wsController;
+  // The unlocked profile; nullptr while none is unlocked.
+  std::shared_ptr<Wallet> wallet;
 
   std::shared_ptr<UserBox> userBox;
   std::shared_ptr<AppBox> appBox;
@@ -61,6 +66,33 @@ class MainController : public Controller {
   Task<void> lockFileDelete();
 
   Task<void> _initWsController();
+
+  // --- The current profile ---
+
+  // Every stored profile that parses, most recently used (own account's DATE_U) first;
+  // profiles without a date come last.
+  std::vector<std::shared_ptr<Wallet>> walletsInBox() const;
+  // Makes the unlocked profile current: stamps its last use, saves it, remembers it as the
+  // last profile, opens its UserBox and runs the connection placeholder's connect step.
+  Task<void> onWalletDecrypted(std::shared_ptr<Wallet> unlocked);
+  // Stamps the current profile's last use and saves it. The flag changes nothing.
+  Task<void> onWalletChanged(bool updateNotification = true);
+  // Writes the current profile under its id, then flushes and compacts the profile store.
+  Task<bool> _saveWalletInBox();
+  // Opens the unlocked profile's UserBox (key: SHA-256 of its X25519 private key).
+  Task<void> _initUserBox();
+  // Forgets the unlocked profile (its password units and key pairs are wiped) and closes the
+  // connection placeholder. The UserBox stays open.
+  Task<void> lockWallet();
+  // Removes the current profile from the profile store (its UserBox file stays).
+  Task<void> deleteWallet();
+  // The stored text of a profile, or absent.
+  std::optional<std::string> getYamlWallet(std::string_view walletId) const;
+  // "Zelvor-{n}-{d}.txt" with {d} = now as yy-MM-dd-HHmm and {n} = the current profile's name
+  // with every character but ASCII letters, digits and "." as "-" ({n} stays without one).
+  std::string walletFileName() const;
+  // "(" + own account's title + ")" when a profile is current and extendedAppMode; else "".
+  std::string currentWalletAppBarTitle() const;
   // The window-should-close handler: deletes the lock file and lets the window close.
   Task<bool> _onWindowShouldClose();
 

@@ -138,9 +138,3 @@ TEST(GtkLifeCycleObserver, ReportsStatesAndDetachesAtDestroy) {
 
 }  // namespace
 }  // namespace zelvor
-
-int main(int argc, char** argv) {
-  gtk_init(&argc, &argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

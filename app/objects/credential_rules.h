@@ -1,0 +1,19 @@
+#pragma once
+// An event's `credential_rules`: read and checked, nothing kept.
+#include <optional>
+#include <string>
+
+#include "utils/value/value.h"
+
+namespace zelvor {
+
+struct CredentialRules {
+  static constexpr const char* tag = "CredentialRules";
+
+  // `prefix` (any scalar), `counter_width`, `crc_length`, `group_length` (integers),
+  // `group_separator`, `pattern` (texts). A wrong kind makes the record malformed: nothing,
+  // with the failure in *error (logged when error is nullptr).
+  static std::optional<CredentialRules> fromMap(const Value& map, std::string* error = nullptr);
+};
+
+}  // namespace zelvor

@@ -1,0 +1,57 @@
+#pragma once
+// A lot code that an event's organiser deposited for the participant on the server (the reply
+// to a lot-code request). The code arrives encrypted for the profile's own account; the
+// decrypted code is a secret: it never reaches a log line and is wiped when the record dies.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "utils/crypt/key_pair.h"
+#include "utils/date_time.h"
+#include "utils/value/value.h"
+
+namespace zelvor {
+
+class ApiServer;
+
+struct LotCodeFromDeposit {
+  static constexpr const char* tag = "LotCodeFromDeposit";
+
+  // The server that was asked.
+  std::shared_ptr<ApiServer> apiServer;
+  // `Lot-Code~`: the deposited code, encrypted for the profile's own account.
+  std::optional<std::string> lotCodeEncrypted;
+  // `Original-Public-Key`: the depositor's concatenated public keys (Base64, Ed25519 + X25519).
+  std::optional<std::string> depositorPublicKeys;
+  // The event that was asked about.
+  std::string eventId;
+  // `Date`: when the code was deposited; the time of reading when missing.
+  DateTime date = DateTime::now();
+  std::optional<PublicKey> publicKeyX;
+  std::optional<PublicKey> publicKeyEd;
+  // The decrypted lot code.
+  std::optional<std::string> lotCode;
+
+  LotCodeFromDeposit() = default;
+  LotCodeFromDeposit(const LotCodeFromDeposit&) = default;
+  LotCodeFromDeposit(LotCodeFromDeposit&&) = default;
+  LotCodeFromDeposit& operator=(const LotCodeFromDeposit&) = default;
+  LotCodeFromDeposit& operator=(LotCodeFromDeposit&&) = default;
+  ~LotCodeFromDeposit();
+
+  // Reads the reply's keys (the first step of reading a deposit): `Original-Sender` must be a
+  // text, `From`, `Lot-Code~`, `Original-Public-Key` are optional texts, `Date` a date. Nothing
+  // when the reply cannot be read (the caller treats it as a code that could not be decrypted).
+  static std::optional<LotCodeFromDeposit> readReply(const Value::Map& reply, std::string eventId,
+                                                     std::shared_ptr<ApiServer> server);
+
+  // Makes publicKeyEd and publicKeyX from depositorPublicKeys (Base64 of exactly 64 bytes:
+  // Ed25519 bytes 0-31, X25519 bytes 32-63). True when both keys were made.
+  bool createPublicKeysFromConcat();
+
+  // Decrypts lotCodeEncrypted with the own X25519 key pair and the depositor's X25519 key and
+  // stores it in lotCode. The failure text (never the code) when it cannot.
+  std::optional<std::string> decryptLotCodeWith(const KeyPairX& own);
+};
+
+}  // namespace zelvor

@@ -1,0 +1,37 @@
+#include "objects/voting_count.h"
+
+#include "objects/record_reader.h"
+#include "utils/log.h"
+
+namespace zelvor {
+
+std::optional<VotingCount> VotingCount::fromMap(const Value& map, std::string* error) {
+  RecordReader r(map, "voting_count");
+  if (!map.isMap()) r.fail("voting_count: must be a map");
+  VotingCount count;
+  count.idle = r.integer("idle", 0);
+  count.open = r.integer("open", 0);
+  count.closed = r.integer("closed", 0);
+  count.finished = r.integer("finished", 0);
+  if (!r.ok()) {
+    if (error)
+      *error = r.error();
+    else
+      Log::e(tag, "fromMap; error: " + r.error());
+    return std::nullopt;
+  }
+  return count;
+}
+
+void VotingCount::countStatus(std::string_view status) {
+  if (status == "open")
+    open = saturatingAdd(open, 1);
+  else if (status == "idle")
+    idle = saturatingAdd(idle, 1);
+  else if (status == "closed")
+    closed = saturatingAdd(closed, 1);
+  else if (status == "finished")
+    finished = saturatingAdd(finished, 1);
+}
+
+}  // namespace zelvor

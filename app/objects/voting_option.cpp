@@ -1,0 +1,33 @@
+#include "objects/voting_option.h"
+
+#include "objects/record_reader.h"
+#include "utils/log.h"
+
+namespace zelvor {
+
+std::optional<VotingOption> VotingOption::fromMap(const Value& map, std::string* error) {
+  RecordReader r(map, "option");
+  if (!map.isMap()) r.fail("option: must be a map");
+  VotingOption option;
+  option.id = r.textOf("id", "null");
+  option.name = r.requiredText("name");
+  if (r.ok()) {
+    const Value* clientData = r.raw("client_data");
+    std::string why;
+    auto data = ClientData::fromYaml(clientData ? *clientData : Value(), &why);
+    if (data)
+      option.clientData = std::move(*data);
+    else
+      r.fail("option: " + why);
+  }
+  if (!r.ok()) {
+    if (error)
+      *error = r.error();
+    else
+      Log::e(tag, "fromMap; error: " + r.error());
+    return std::nullopt;
+  }
+  return option;
+}
+
+}  // namespace zelvor

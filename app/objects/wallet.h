@@ -1,0 +1,70 @@
+#pragma once
+// A user profile: the own account (name and the keys behind the profile id and the
+// per-profile store key) and the voting servers with the participant's accounts on them.
+// Stored as one YAML text; private keys and server user ids inside it are wrapped with the
+// password. A profile read from the store is locked until decryptAccounts.
+//
+// Every operation here is synchronous: parsing, writing and the key unwrapping are fast
+// local work without I/O.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "objects/account.h"
+#include "objects/api_server.h"
+#include "utils/crypt/secure_bytes.h"
+#include "utils/crypt/utf16_units.h"
+
+namespace zelvor {
+
+class Wallet {
+ public:
+  static constexpr const char* tag = "Wallet";
+  static constexpr const char* kWallet = "WALLET";
+  static constexpr const char* kServer = "SERVER";
+
+  std::vector<std::shared_ptr<ApiServer>> servers;  // in order of addition
+  std::shared_ptr<Account> wallet;                  // the own account; no profile without it
+  std::optional<Utf16Units> pwdBytes;               // password units; only while unlocked
+
+  // Reads a stored profile. nullptr when the text does not parse or has no readable own
+  // account. A server entry with an unreadable value ends the reading of the server list: it
+  // and every entry after it are left out ("fromYaml error: ..." is logged).
+  static std::shared_ptr<Wallet> fromYaml(std::string_view text);
+  // The stored text. Server accounts' user ids not yet wrapped are wrapped with pwdBytes.
+  std::string toYaml();
+
+  // Unlocks: the own account's keys first (false on a wrong password, nothing changed), then
+  // pwdBytes := pwd, then every server account's keys (a failing account stays locked).
+  bool decryptAccounts(std::span<const uint16_t> pwd);
+
+  // The first server whose serverUrl equals url exactly; nullptr for a blank url.
+  std::shared_ptr<ApiServer> getServerByUrl(std::string_view url) const;
+  // False when a server with the same serverUrl is listed; else appends it and stamps dateU.
+  bool addServer(std::shared_ptr<ApiServer> server);
+  // Wraps the account's keys with pwdBytes, adds the server when new, and appends the account
+  // to the first listed server with the same public keys. False when the profile is locked or
+  // the keys cannot be wrapped (nothing added), or when no listed server has those keys (a
+  // listed server with that URL but other keys).
+  bool addAccount(const std::shared_ptr<ApiServer>& server, const std::shared_ptr<Account>& account);
+  void updateWalletDateU();
+  // The first account of the server for the event that has a user id and mode event; with
+  // keyPairMustExists an account without a wrapped Ed25519 key is skipped.
+  std::shared_ptr<Account> accountForEvent(const ApiServer& server, std::string_view eventId,
+                                           bool keyPairMustExists = false) const;
+
+  // The own account's 32 X25519 private key bytes (absent while locked).
+  std::optional<SecureBytes> pwdForStrings() const;
+  // SHA-256 of pwdForStrings: the per-profile store key.
+  std::optional<SecureBytes> pwdForStringsHashed() const;
+
+  // The profile id (walledId of the own account; absent while locked).
+  std::optional<std::string> walletId() const { return wallet ? wallet->walledId() : std::nullopt; }
+
+  // Forgets the password units and every account's key pairs, credential and lot code.
+  void wipeSecrets();
+};
+
+}  // namespace zelvor

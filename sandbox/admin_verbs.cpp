@@ -1,0 +1,244 @@
+#include "admin_verbs.h"
+
+#include <iomanip>
+
+#include "key_service.h"
+#include "lot_codes.h"
+#include "sandbox_records.h"
+#include "sandbox_state.h"
+#include "utils/crypt/crypto_primitives.h"
+#include "utils/crypt/my_aes_crypt.h"
+#include "utils/crypt/my_ec_crypt.h"
+#include "utils/date_time.h"
+#include "utils/s_util_date.h"
+#include "voting_counter.h"
+
+namespace zelvor::sandbox {
+
+namespace {
+constexpr const char* kPasswordChars = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+
+bool requireState(const std::filesystem::path& dir, std::ostream& err) {
+  if (SandboxState(dir).exists()) return true;
+  err << "Kein Sandkasten in " << dir.string() << " – zuerst: zelvor_sandbox init --data " << dir.string()
+      << "\n";
+  return false;
+}
+}  // namespace
+
+std::optional<std::vector<std::string>> AdminVerbs::issueInto(nlohmann::json& state,
+                                                              const std::string& eventId, int count,
+                                                              std::string* error) {
+  const auto* e = SandboxRecords::findEvent(state, eventId);
+  if (!e) {
+    *error = "Unbekannte Veranstaltung: " + eventId;
+    return std::nullopt;
+  }
+  if (count < 1 || count > 10000) {
+    *error = "Anzahl muss zwischen 1 und 10000 liegen.";
+    return std::nullopt;
+  }
+  const std::string id = e->value("id", "");
+  const auto rules = e->value("lot_code_rules", nlohmann::json::object());
+  std::vector<std::string> codes;
+  while (static_cast<int>(codes.size()) < count) {
+    auto code = LotCodes::generate(rules.value("pattern", ""), rules.value("char_list", ""),
+                                   rules.value("crc_length", 1));
+    if (!code) {
+      *error = "Mit den Regeln dieser Veranstaltung lassen sich keine Teilnahmecodes bilden.";
+      return std::nullopt;
+    }
+    std::string digest = LotCodes::digest(id, *code);
+    if (state["lot_codes"].contains(digest)) continue;
+    state["lot_codes"][digest] = {{"event_id", id},
+                                  {"issued", SUtilDate::convertToMessageDate(DateTime::now())}};
+    codes.push_back(*code);
+  }
+  return codes;
+}
+
+bool AdminVerbs::depositInto(nlohmann::json& state, const SandboxKeys& keys, const std::string& eventId,
+                             const std::string& participantId, std::string* error) {
+  if (!state["participants"].contains(participantId)) {
+    *error = "Unbekannter Teilnehmer: " + participantId;
+    return false;
+  }
+  auto codes = issueInto(state, eventId, 1, error);
+  if (!codes) return false;
+  const std::string id = SandboxRecords::findEvent(state, eventId)->value("id", "");
+  const std::string& code = codes->front();
+  nlohmann::json deposit = {{"event_id", id},
+                            {"participant_id", participantId},
+                            {"lot_digest", LotCodes::digest(id, code)},
+                            {"date", SUtilDate::convertToMessageDate(DateTime::now())}};
+  auto registered = crypto::base64Decode(state["participants"][participantId].value("public_key", ""));
+  if (registered && registered->size() == 64) {
+    auto pk = MyEcCrypt::createPublicKeysFromConcat(*registered);
+    pk.x.kind = KeyKind::X25519;
+    auto enc = MyAesCrypt::encryptMessage(keys.depositorX, code, pk.x);
+    if (!enc) {
+      *error = "Verschlüsselung fehlgeschlagen.";
+      return false;
+    }
+    deposit["lot_code_enc"] = *enc;
+  } else {
+    auto sealed = MyAesCrypt::encryptMessage(keys.depositorX, code, keys.serverX.publicKey);
+    if (!sealed) {
+      *error = "Verschlüsselung fehlgeschlagen.";
+      return false;
+    }
+    deposit["sealed"] = *sealed;
+  }
+  auto& deposits = state["deposits"];
+  if (!deposits.is_array()) deposits = nlohmann::json::array();
+  for (auto it = deposits.begin(); it != deposits.end();) {
+    bool same = (*it).value("event_id", "") == id && (*it).value("participant_id", "") == participantId;
+    it = same ? deposits.erase(it) : std::next(it);
+  }
+  deposits.push_back(deposit);
+  return true;
+}
+
+bool AdminVerbs::setStatusInto(nlohmann::json& state, const std::string& votingId, const std::string& status,
+                               std::string* error) {
+  auto* v = SandboxRecords::findVoting(state, votingId);
+  if (!v) {
+    *error = "Unbekannte Abstimmung: " + votingId;
+    return false;
+  }
+  (*v)["status"] = status;
+  if (status == "closed" || status == "finished") {
+    nlohmann::json ballots =
+        state["ballots"].contains(votingId) ? state["ballots"][votingId] : nlohmann::json::object();
+    (*v)["result"] = VotingCounter::count(*v, ballots);
+  } else if (status == "open" || status == "idle") {
+    v->erase("result");
+  }
+  return true;
+}
+
+int AdminVerbs::issueLotCodes(const std::filesystem::path& dir, const std::string& eventId, int count,
+                              std::ostream& out, std::ostream& err) {
+  if (!requireState(dir, err)) return 1;
+  std::string error;
+  std::optional<std::vector<std::string>> codes;
+  SandboxState state(dir);
+  bool ok = state.transact([&](nlohmann::json& doc) {
+    codes = issueInto(doc, eventId, count, &error);
+    return codes.has_value();
+  });
+  if (!ok || !codes) {
+    err << (error.empty() ? "Der Zustand konnte nicht geschrieben werden." : error) << "\n";
+    return 1;
+  }
+  for (const auto& c : *codes) out << c << "\n";
+  return 0;
+}
+
+int AdminVerbs::deposit(const std::filesystem::path& dir, const std::string& eventId,
+                        const std::string& participantId, std::ostream& out, std::ostream& err) {
+  if (!requireState(dir, err)) return 1;
+  auto keys = SandboxKeys::load(dir);
+  if (!keys) {
+    err << "Die Schlüssel des Sandkastens fehlen.\n";
+    return 1;
+  }
+  std::string error;
+  bool done = false;
+  SandboxState state(dir);
+  bool ok = state.transact(
+      [&](nlohmann::json& doc) { return done = depositInto(doc, *keys, eventId, participantId, &error); });
+  if (!ok || !done) {
+    err << (error.empty() ? "Der Zustand konnte nicht geschrieben werden." : error) << "\n";
+    return 1;
+  }
+  out << "Teilnahmecode für " << participantId << " in " << eventId << " hinterlegt.\n";
+  return 0;
+}
+
+int AdminVerbs::setStatus(const std::filesystem::path& dir, const std::string& votingId,
+                          const std::string& status, std::ostream& out, std::ostream& err) {
+  if (!requireState(dir, err)) return 1;
+  std::string error;
+  bool done = false;
+  SandboxState state(dir);
+  bool ok = state.transact(
+      [&](nlohmann::json& doc) { return done = setStatusInto(doc, votingId, status, &error); });
+  if (!ok || !done) {
+    err << (error.empty() ? "Der Zustand konnte nicht geschrieben werden." : error) << "\n";
+    return 1;
+  }
+  out << "Abstimmung " << votingId << ": " << status << "\n";
+  return 0;
+}
+
+int AdminVerbs::results(const std::filesystem::path& dir, const std::string& votingId, std::ostream& out,
+                        std::ostream& err) {
+  if (!requireState(dir, err)) return 1;
+  auto doc = SandboxState(dir).snapshot();
+  const nlohmann::json* v = doc ? SandboxRecords::findVoting(*doc, "", votingId) : nullptr;
+  if (!v) {
+    err << "Unbekannte Abstimmung: " << votingId << "\n";
+    return 1;
+  }
+  out << (*v).value("title", "") << " [" << (*v).value("type", "") << ", " << (*v).value("status", "")
+      << "]\n";
+  if (!v->contains("result")) {
+    out << "Noch nicht ausgezählt (erst nach close oder finish).\n";
+    return 0;
+  }
+  const auto& r = (*v)["result"];
+  out << "Teilnehmer: " << r.value("participants", 0) << ", ungültig: " << r.value("invalid", 0) << "\n";
+  bool consensus = (*v).value("type", "").starts_with("consensus");
+  for (const auto& o : r["options"]) {
+    std::string name = o.value("id", "");
+    for (const auto& opt : (*v)["options"]) {
+      if (opt.value("id", "") == name) name = opt.value("name", name);
+    }
+    out << "  " << name << ":";
+    long sum = 0, n = 0;
+    for (const auto& pair : o["votes"]) {
+      int value = pair[0].get<int>(), count = pair[1].get<int>();
+      out << " " << value << "=" << count;
+      if (value != -100) {
+        sum += static_cast<long>(value) * count;
+        n += count;
+      }
+    }
+    if (consensus && n > 0)
+      out << "  (Widerstand " << std::fixed << std::setprecision(2) << double(sum) / double(n) << ")";
+    out << "\n";
+  }
+  return 0;
+}
+
+int AdminVerbs::demoInfo(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+  if (!requireState(dir, err)) return 1;
+  auto password = LotCodes::randomText(12, kPasswordChars);
+  if (!password) return 1;
+  std::string eventId = "mv-2025";
+  std::optional<std::vector<std::string>> codes;
+  std::string error;
+  SandboxState state(dir);
+  bool ok = state.transact([&](nlohmann::json& doc) {
+    if (!KeyService::setLogin(doc, "demo", *password, "demo@sandbox.invalid", "Demo Teilnehmerin", &error))
+      return false;
+    codes = issueInto(doc, eventId, 1, &error);
+    return codes.has_value();
+  });
+  if (!ok || !codes) {
+    err << (error.empty() ? "Der Zustand konnte nicht geschrieben werden." : error) << "\n";
+    return 1;
+  }
+  out << "Zelvor-Sandkasten – zum Ausprobieren:\n"
+      << "  Kurzcode (Teilnahmecode@Server/Veranstaltung): " << codes->front() << "@" << kServerShortCode
+      << "/" << eventId << "\n"
+      << "  Teilnahmecode für \"Ordentliche Mitgliederversammlung 2025\": " << codes->front() << "\n"
+      << "  Anmeldung beim Schlüsseldienst (Identitätsprüfung): Benutzer \"demo\", Passwort \"" << *password
+      << "\"\n"
+      << "  (Das Passwort gilt bis zum nächsten demo-info; für \"demo\" liegt in der Urabstimmung ein "
+         "Teilnahmecode.)\n";
+  return 0;
+}
+
+}  // namespace zelvor::sandbox

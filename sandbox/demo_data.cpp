@@ -1,0 +1,286 @@
+#include "demo_data.h"
+
+#include <ctime>
+
+#include "admin_verbs.h"
+#include "key_service.h"
+#include "lot_codes.h"
+#include "utils/date_time.h"
+#include "utils/log.h"
+#include "utils/s_util_date.h"
+#include "utils/s_utils.h"
+#include "utils/value/value.h"
+#include "utils/yaml/yaml_writer.h"
+#include "voting_counter.h"
+
+namespace zelvor::sandbox {
+
+namespace {
+// The local date `days` from today at the given time, in the message date form.
+std::string dateIn(int days, int hour, int minute = 0) {
+  std::time_t t = std::time(nullptr) + static_cast<std::time_t>(days) * 86400;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  auto dt = DateTime::local(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, hour, minute, 0);
+  return dt ? SUtilDate::convertToMessageDate(*dt) : SUtilDate::convertToMessageDate(DateTime::now());
+}
+
+std::string clientData(const std::string& description, const std::string& shortDescription,
+                       const std::string& link = "", const Value::List& sortOrder = {}) {
+  Value::Map m;
+  m.set("data-rev", 1);
+  m.set("description", description);
+  m.set("short-description", shortDescription);
+  if (!link.empty()) {
+    m.set("link-url", link);
+    m.set("link-name", "Mehr erfahren");
+  }
+  if (!sortOrder.empty()) m.set("voting-sort-order", sortOrder);
+  return SUtils::trim(YamlWriter::write(m));
+}
+
+nlohmann::json option(const std::string& id, const std::string& name, const std::string& description = "") {
+  return {
+      {"id", id}, {"name", name}, {"client_data", description.empty() ? "" : clientData(description, "")}};
+}
+
+nlohmann::json rules(int acceptance, int maxLength, int mandateType, std::vector<int> mandateValues = {}) {
+  return {{"acceptance", acceptance},
+          {"max_length", maxLength},
+          {"mandate_type", mandateType},
+          {"mandate_values", mandateValues}};
+}
+
+nlohmann::json voting(const std::string& id, const std::string& eventId, const std::string& title,
+                      const std::string& type, const std::string& status, const std::string& description,
+                      const std::string& shortDescription, nlohmann::json options, int endDays) {
+  return {{"id", id},
+          {"event_id", eventId},
+          {"title", title},
+          {"name", title},
+          {"type", type},
+          {"status", status},
+          {"client_data", clientData(description, shortDescription)},
+          {"options", std::move(options)},
+          {"period_start", dateIn(-2, 18)},
+          {"period_end", dateIn(endDays, 22)},
+          {"created_on", dateIn(-20, 9, 30)}};
+}
+
+const std::string kLongShort =
+    "Bitte lies Dir die Unterlagen in Ruhe durch, bevor Du abstimmst. Die Abstimmung ist bis zum Ende des "
+    "Abstimmungszeitraums geöffnet; bis dahin kannst Du Deinen Stimmzettel jederzeit ändern, es zählt immer "
+    "die "
+    "zuletzt abgegebene Fassung. Fragen beantwortet der Vorstand gern per E-Mail oder in der Sprechstunde am "
+    "Donnerstagabend im Vereinsheim.";
+}  // namespace
+
+bool DemoData::install(nlohmann::json& state, const SandboxKeys& keys) {
+  state["version"] = 1;
+  state["server"] = {
+      {"community", "Zelvor-Sandkasten – Demo-Abstimmungsserver"},
+      {"description", "Lokaler Demo-Server mit Beispielvereinen zum Ausprobieren der Zelvor-App"}};
+  state["groups"] = nlohmann::json::array({
+      {{"id", "tsv-birkenau"}, {"name", "TSV Birkenau 1898 e.V."}},
+      {{"id", "wg-lindenpark"}, {"name", "Wohnungsgenossenschaft Am Lindenpark eG"}},
+  });
+  state["participants"] = nlohmann::json::object();
+  state["lot_codes"] = nlohmann::json::object();
+  state["ballots"] = nlohmann::json::object();
+  state["logins"] = nlohmann::json::object();
+  state["deposits"] = nlohmann::json::array();
+
+  const std::string mv = "mv-2025";
+  const std::string ua = "urabstimmung-2025";
+  Value::List mvOrder{"mv25-entlastung", "mv25-kassenpruefung", "mv25-beisitz",
+                      "mv25-angebote",   "mv25-sonntag",        "mv25-beitrag",
+                      "mv25-ruecklage",  "mv25-sommerfest",     "mv25-jugendwart"};
+  state["events"] = nlohmann::json::array({
+      {{"id", mv},
+       {"group_id", "tsv-birkenau"},
+       {"name", "Ordentliche Mitgliederversammlung 2025"},
+       {"date", dateIn(10, 19, 30)},
+       {"created_by", "Vorstand TSV Birkenau"},
+       {"estimated_turnout", 240},
+       {"lot_code_rules",
+        {{"char_list", "ABCDEFGHJKLMNPQRSTUVWXYabcdefghijklmnopqrstuvwxyzZ123456789"},
+         {"crc_length", 1},
+         {"pattern", "####-####-####-####"},
+         {"final_length", 16},
+         {"group_length", 4},
+         {"group_separator", "-"}}},
+       {"client_data",
+        clientData(
+            "## Mitgliederversammlung online\n"
+            "Liebe Mitglieder, in diesem Jahr stimmen wir **online** ab. Die Tagesordnung und die Anträge "
+            "findest Du auf unserer [Vereinsseite](https://www.tsv-birkenau.example/mv2025).\n"
+            "Stimmberechtigt sind alle Mitglieder ab <b>16 Jahren</b>; den Teilnahmecode hat Dir die "
+            "Geschäftsstelle mit der Einladung geschickt.",
+            kLongShort, "https://www.tsv-birkenau.example/mv2025", mvOrder)}},
+      {{"id", ua},
+       {"group_id", "wg-lindenpark"},
+       {"name", "Urabstimmung Dachsanierung Haus C"},
+       {"date", dateIn(21, 18)},
+       {"created_by", "Aufsichtsrat"},
+       {"estimated_turnout", 85},
+       {"lot_code_rules",
+        {{"char_list", "0123456789"},
+         {"crc_length", 2},
+         {"pattern", "0000-0000-0000"},
+         {"final_length", 12},
+         {"group_length", 4},
+         {"group_separator", "-"}}},
+       {"client_data",
+        clientData(
+            "## Urabstimmung nur mit Identitätsprüfung\n"
+            "Für diese Urabstimmung musst Du Deine Identität über den "
+            "Schlüsseldienst bestätigen (siehe "
+            "[Mitgliederbereich](https://www.lindenpark.example/mitglieder)). Danach hinterlegt der "
+            "Aufsichtsrat "
+            "Deinen <i>persönlichen</i> Teilnahmecode, und die App ruft ihn unter „Neue Teilnahmecodes“ ab.",
+            "Die Dachsanierung von Haus C ist beschlossen – offen ist, wie. Stimme nach bestätigter "
+            "Identität über die Bauvariante und den Zeitplan ab. Die Unterlagen des Architekturbüros mit "
+            "Kostenschätzung, Förderung und Bauablauf liegen im Gemeinschaftsraum aus und stehen im "
+            "Mitgliederbereich zum Download bereit.")}},
+  });
+
+  nlohmann::json votings = nlohmann::json::array();
+  auto v1 = voting(
+      "mv25-entlastung", mv, "Entlastung des Vorstands für 2024", "yes-no-rating", "open",
+      "## Entlastung\nDer Kassenbericht 2024 wurde von den Kassenprüfern ohne Beanstandung geprüft. "
+      "Den Bericht findest Du [hier](https://www.tsv-birkenau.example/kassenbericht-2024).",
+      kLongShort, nlohmann::json::array({option("mv25-entlastung-o1", "Entlastung des Vorstands")}), 10);
+  v1["comment_rules"] = rules(1, 500, 1);
+  votings.push_back(v1);
+
+  auto v2 = voting(
+      "mv25-kassenpruefung", mv, "Wahl der Kassenprüferin oder des Kassenprüfers", "single-choice", "open",
+      "## Kassenprüfung\nGewählt ist, wer die meisten Stimmen erhält. Die Kandidierenden stellen sich "
+      "<u>auf der Vereinsseite</u> vor.",
+      kLongShort,
+      nlohmann::json::array(
+          {option("mv25-kp-o1", "Sabine Krämer", "Bankkauffrau, seit 2009 Mitglied"),
+           option("mv25-kp-o2", "Mehmet Aydın", "Steuerfachangestellter, Abteilung Tischtennis"),
+           option("mv25-kp-o3", "Jörg Weißhaupt", "Rentner, langjähriger Übungsleiter")}),
+      10);
+  v2["comment_rules"] = rules(2, 300, 2, {1});
+  votings.push_back(v2);
+
+  votings.push_back(voting(
+      "mv25-beisitz", mv, "Wahl der Beisitzer (zwei Stimmen)", "multiple-choice-2", "open",
+      "## Beisitzer\nDu hast **zwei** Stimmen. Die beiden Kandidierenden mit den meisten Stimmen "
+      "sind gewählt.",
+      kLongShort,
+      nlohmann::json::array({option("mv25-bs-o1", "Lena Hoffmann"), option("mv25-bs-o2", "Paul Schröder"),
+                             option("mv25-bs-o3", "Aylin Demir"), option("mv25-bs-o4", "Konrad Beck")}),
+      10));
+
+  auto v4 = voting(
+      "mv25-angebote", mv, "Neue Sportangebote ab 2026", "multiple-choice-all", "open",
+      "## Neue Angebote\nWähle alle Angebote, die Du unterstützt. Mehr dazu im "
+      "[Konzeptpapier](https://www.tsv-birkenau.example/angebote).",
+      kLongShort,
+      nlohmann::json::array({option("mv25-an-o1", "Padel-Tennis"), option("mv25-an-o2", "Yoga am Morgen"),
+                             option("mv25-an-o3", "E-Sport-Gruppe"), option("mv25-an-o4", "Boule im Park"),
+                             option("mv25-an-o5", "Eltern-Kind-Turnen")}),
+      10);
+  v4["comment_rules"] = rules(3, 400, 1);
+  votings.push_back(v4);
+
+  votings.push_back(
+      voting("mv25-sonntag", mv, "Vereinsheim: Öffnung am Sonntag", "consensus-3", "open",
+             "## Sonntagsöffnung\nWie groß ist Dein Widerstand gegen die Vorschläge? 0 heißt: kein "
+             "Widerstand, 2 heißt: starker Widerstand.",
+             kLongShort,
+             nlohmann::json::array({option("mv25-so-o1", "Geschlossen wie bisher"),
+                                    option("mv25-so-o2", "Geöffnet von 10 bis 14 Uhr"),
+                                    option("mv25-so-o3", "Geöffnet nur bei Heimspielen")}),
+             10));
+
+  auto v6 = voting(
+      "mv25-beitrag", mv, "Mitgliedsbeitrag ab 2026", "consensus-5", "open",
+      "## Beitrag\nDie Energiekosten der Halle sind um 38 % gestiegen. Bitte begründe starken Widerstand "
+      "(3 oder 4) mit einem Kommentar.",
+      kLongShort,
+      nlohmann::json::array({option("mv25-be-o1", "Beitrag bleibt bei 12 € im Monat"),
+                             option("mv25-be-o2", "Erhöhung auf 14 € im Monat"),
+                             option("mv25-be-o3", "Erhöhung auf 15 €, Familienbeitrag bleibt")}),
+      10);
+  v6["comment_rules"] = rules(2, 300, 2, {3, 4});
+  votings.push_back(v6);
+
+  auto v7 =
+      voting("mv25-ruecklage", mv, "Verwendung der Rücklage", "consensus-10", "open",
+             "## Rücklage\nDer Verein hat 48.000 € Rücklage. Gib für jeden Vorschlag Deinen Widerstand von 0 "
+             "bis 10 an.",
+             kLongShort,
+             nlohmann::json::array({option("mv25-rl-o1", "Sanierung der Umkleiden"),
+                                    option("mv25-rl-o2", "Neuer Kunstrasenplatz (Anzahlung)"),
+                                    option("mv25-rl-o3", "Rücklage unverändert lassen")}),
+             10);
+  v7["comment_rules"] = rules(3, 500, 2, {8, 9, 10});
+  votings.push_back(v7);
+
+  votings.push_back(voting("mv25-sommerfest", mv, "Termin des Sommerfests", "consensus-5", "finished",
+                           "## Sommerfest\nDiese Abstimmung ist abgeschlossen; das Ergebnis ist ausgezählt.",
+                           kLongShort,
+                           nlohmann::json::array({option("mv25-sf-o1", "Letztes Juniwochenende"),
+                                                  option("mv25-sf-o2", "Erstes Juliwochenende"),
+                                                  option("mv25-sf-o3", "Zum Ende der Sommerferien")}),
+                           -3));
+
+  votings.push_back(voting(
+      "mv25-jugendwart", mv, "Wahl der Jugendwartin oder des Jugendwarts", "single-choice", "idle",
+      "## Jugendwart\nDiese Wahl wird in der Versammlung freigegeben, sobald die Kandidaturen "
+      "feststehen.",
+      kLongShort,
+      nlohmann::json::array({option("mv25-jw-o1", "Nele Brandt"), option("mv25-jw-o2", "Tim Vogel")}), 10));
+
+  auto u1 = voting(
+      "ua25-variante", ua, "Bauvariante für das Dach von Haus C", "single-choice", "open",
+      "## Bauvariante\nDie Kosten sind in der [Übersicht](https://www.lindenpark.example/dach) "
+      "aufgeschlüsselt.",
+      "Drei Varianten stehen zur Wahl; alle erfüllen die Vorgaben des Gebäudeenergiegesetzes.",
+      nlohmann::json::array({option("ua25-va-o1", "Ziegeldeckung mit Dämmung"),
+                             option("ua25-va-o2", "Gründach"), option("ua25-va-o3", "Photovoltaik-Indach")}),
+      21);
+  u1["comment_rules"] = rules(1, 300, 1);
+  votings.push_back(u1);
+  votings.push_back(voting(
+      "ua25-zeitplan", ua, "Zeitplan der Bauarbeiten", "consensus-3", "open",
+      "## Zeitplan\nWie stark ist Dein Widerstand gegen die Zeitpläne?",
+      "Die Arbeiten dauern etwa zehn Wochen.",
+      nlohmann::json::array({option("ua25-zp-o1", "Frühjahr 2026"), option("ua25-zp-o2", "Sommer 2026")}),
+      21));
+  state["votings"] = votings;
+
+  // Counted ballots of the finished voting (earlier participants of the meeting).
+  const int sommerfest[][3] = {{0, 2, 4}, {1, 0, 3}, {0, 1, -100}, {0, 3, 2},
+                               {2, 0, 4}, {0, 1, 1}, {1, 2, 0}};
+  int n = 0;
+  for (const auto& row : sommerfest) {
+    nlohmann::json votes = nlohmann::json::array();
+    const char* ids[] = {"mv25-sf-o1", "mv25-sf-o2", "mv25-sf-o3"};
+    for (int i = 0; i < 3; ++i) votes.push_back({{"id", ids[i]}, {"vote", row[i]}, {"comment", ""}});
+    state["ballots"]["mv25-sommerfest"]["demo-mitglied-" + std::to_string(++n)] = {{"votes", votes},
+                                                                                   {"comment", ""}};
+  }
+  std::string error;
+  if (!AdminVerbs::setStatusInto(state, "mv25-sommerfest", "finished", &error)) return false;
+
+  // The demo login (its password is set anew by demo-info) and its deposited lot code.
+  auto password = LotCodes::randomText(24, "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789");
+  if (!password ||
+      !KeyService::setLogin(state, "demo", *password, "demo@sandbox.invalid", "Demo Teilnehmerin", &error)) {
+    Log::e(tag, "install; demo login: " + error);
+    return false;
+  }
+  if (!AdminVerbs::depositInto(state, keys, ua, state["logins"]["demo"].value("participant_id", ""),
+                               &error)) {
+    Log::e(tag, "install; deposit: " + error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zelvor::sandbox

@@ -1,0 +1,25 @@
+#pragma once
+// Why the sandbox refuses a request: the integer of a rejection notice's Rejection-Code.
+namespace zelvor::sandbox {
+
+enum class RejectionCode : int {
+  SignatureMissing = 101,
+  SignatureInvalid = 102,
+  SenderNotRegistered = 103,
+  WrongRecipient = 104,
+  NotEntitled = 105,
+  NotFound = 106,
+  LotCodeMalformed = 201,
+  LotCodeUnknown = 202,
+  LotCodeRedeemed = 203,
+  CredentialMismatch = 204,
+  NoDeposit = 205,
+  NoKeysRegistered = 206,
+  VotingNotOpen = 301,
+  VoteOutOfScale = 302,
+  TooManyChoices = 303,
+  UnknownOption = 304,
+  CommentTooLong = 305,
+};
+
+}  // namespace zelvor::sandbox

@@ -1,0 +1,126 @@
+#include "sandbox_server.h"
+
+#include <httplib.h>
+
+#include <iostream>
+
+#include "admin_verbs.h"
+#include "sandbox_ca.h"
+#include "utils/log.h"
+#include "utils/s_utils.h"
+#include "utils/value/value.h"
+#include "utils/yaml/yaml_writer.h"
+
+namespace zelvor::sandbox {
+
+namespace {
+std::string param(const httplib::Request& req, const char* name) {
+  return req.has_param(name) ? req.get_param_value(name) : std::string();
+}
+
+void send(httplib::Response& res, const KeyService::Page& page) {
+  res.status = page.status;
+  if (!page.location.empty()) res.set_header("Location", page.location);
+  res.set_content(page.body, page.contentType.c_str());
+}
+}  // namespace
+
+SandboxServer::SandboxServer(const std::filesystem::path& dir, SandboxKeys keys)
+    : dir_(dir), keys_(std::move(keys)), state_(dir), handler_(state_, keys_), keyService_(state_) {}
+
+SandboxServer::~SandboxServer() = default;
+
+std::string SandboxServer::originFor(const std::string& hostHeader) const {
+  // Only the names the certificate carries, with this port, are taken from the Host header.
+  const std::string port = ":" + std::to_string(port_);
+  for (const char* h : {"127.0.0.1", "localhost", "[::1]"}) {
+    if (hostHeader == std::string(h) + port) return "https://" + hostHeader;
+  }
+  return defaultOrigin_;
+}
+
+void SandboxServer::stop() {
+  if (server_) server_->stop();
+}
+
+int SandboxServer::serve(const std::string& host, int port) {
+  const auto cert = (dir_ / SandboxCa::kServerCert).string();
+  const auto key = (dir_ / SandboxCa::kServerKey).string();
+  server_ = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
+  if (!server_->is_valid()) {
+    std::cerr << "Zertifikat oder Schlüssel in " << dir_.string() << " nicht lesbar.\n";
+    return 1;
+  }
+  server_->set_payload_max_length(kMaxBody);
+  server_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+    Log::e(tag, "exception in a handler");
+    res.status = 500;
+    res.set_content("Interner Fehler", "text/plain; charset=utf-8");
+  });
+
+  server_->Post("/", [this](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(handler_.handle(req.body, originFor(req.get_header_value("Host"))),
+                    "text/plain; charset=utf-8");
+  });
+  server_->Post("/server-list", [this](const httplib::Request& req, httplib::Response& res) {
+    std::string origin = originFor(req.get_header_value("Host"));
+    auto doc = state_.snapshot();
+    std::string description = doc ? (*doc)["server"].value("description", "") : "";
+    res.set_content(handler_.serverList(origin, AdminVerbs::kServerShortCode, description),
+                    "text/plain; charset=utf-8");
+  });
+  server_->Get("/revision/index.yaml.php", [](const httplib::Request&, httplib::Response& res) {
+    const std::string version = ZELVOR_VERSION;
+    Value::Map feed{{"App-Revision", version},
+                    {"App-Filename", "zelvor-vote-" + version + "-linux.tar.gz"},
+                    {"App-Dir", "/downloads/linux/"}};
+    res.set_content(YamlWriter::write(feed), "text/yaml; charset=utf-8");
+  });
+
+  auto origin = [this](const httplib::Request& req) { return originFor(req.get_header_value("Host")); };
+  server_->Get("/keys/status", [this, origin](const httplib::Request& req, httplib::Response& res) {
+    send(res, keyService_.status(param(req, "session"), origin(req)));
+  });
+  server_->Get("/keys/register", [this, origin](const httplib::Request& req, httplib::Response& res) {
+    send(res, keyService_.registerParticipant(param(req, "session"), origin(req)));
+  });
+  server_->Get("/keys/renew", [this, origin](const httplib::Request& req, httplib::Response& res) {
+    send(res, keyService_.renew(param(req, "session"), origin(req)));
+  });
+  server_->Get("/keys/logout", [this, origin](const httplib::Request& req, httplib::Response& res) {
+    send(res, keyService_.logout(param(req, "session"), origin(req)));
+  });
+  server_->Get("/keys/login", [this, origin](const httplib::Request& req, httplib::Response& res) {
+    send(res, keyService_.loginPage(param(req, "session"), origin(req)));
+  });
+  server_->Post("/keys/login", [this, origin](const httplib::Request& req, httplib::Response& res) {
+    send(res, keyService_.loginPost(param(req, "session"), param(req, "username"), param(req, "password"),
+                                    origin(req)));
+  });
+  server_->Get("/keys/signup", [this, origin](const httplib::Request& req, httplib::Response& res) {
+    send(res, keyService_.signupPage(param(req, "session"), origin(req)));
+  });
+  server_->Post("/keys/signup", [this, origin](const httplib::Request& req, httplib::Response& res) {
+    send(res, keyService_.signupPost(param(req, "session"), param(req, "username"), param(req, "email"),
+                                     param(req, "password"), param(req, "password2"), origin(req)));
+  });
+  server_->Get("/keys/done", [this](const httplib::Request& req, httplib::Response& res) {
+    send(res, keyService_.donePage(param(req, "session")));
+  });
+
+  if (port == 0) {
+    port_ = server_->bind_to_any_port(host);
+  } else {
+    port_ = server_->bind_to_port(host, port) ? port : -1;
+  }
+  if (port_ <= 0) {
+    std::cerr << "Kann " << host << ":" << port << " nicht binden.\n";
+    return 1;
+  }
+  const std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+  defaultOrigin_ = "https://" + shownHost + ":" + std::to_string(port_);
+  std::cout << "listening on " << defaultOrigin_ << std::endl;
+  return server_->listen_after_bind() ? 0 : 1;
+}
+
+}  // namespace zelvor::sandbox

@@ -1,0 +1,586 @@
+#!/usr/bin/python3
+"""End-to-end protocol test of zelvor_sandbox with raw signed requests.
+
+An independent client built from Python's cryptography and yaml: it starts `init` and
+`serve --port 0` in a temporary folder, speaks the protocol over HTTPS trusting the sandbox's
+CA, and checks replies, signatures, refusals, counting and persistence across a restart.
+"""
+import base64
+import hashlib
+import http.client
+import json
+import os
+import re
+import signal
+import ssl
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.parse
+import uuid
+import zlib
+
+import yaml
+from cryptography.hazmat.primitives import padding
+from cryptography.hazmat.primitives.asymmetric import ed25519, x25519
+from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+from cryptography.hazmat.primitives.serialization import Encoding, PublicFormat
+
+BIN = sys.argv.pop(1) if len(sys.argv) > 1 else "build/sandbox/zelvor_sandbox"
+
+
+# ---------------------------------------------------------------- a minimal client
+
+def raw(pub):
+    return pub.public_bytes(Encoding.Raw, PublicFormat.Raw)
+
+
+def yaml_scalar(v):
+    if v is None:
+        return ""
+    if isinstance(v, bool):
+        return "true" if v else "false"
+    if isinstance(v, int):
+        return str(v)
+    return json.dumps(str(v), ensure_ascii=False)  # a double-quoted YAML scalar
+
+
+def to_yaml(m, level=0):
+    pad = "  " * level
+    lines = []
+    for k, v in m.items():
+        if isinstance(v, list):
+            lines.append(f"{pad}{k}:")
+            for item in v:
+                first = True
+                for ik, iv in item.items():
+                    prefix = f"{pad}  - " if first else f"{pad}    "
+                    lines.append(f"{prefix}{ik}: {yaml_scalar(iv)}".rstrip())
+                    first = False
+        else:
+            lines.append(f"{pad}{k}: {yaml_scalar(v)}".rstrip())
+    return "\n".join(lines)
+
+
+class Account:
+    def __init__(self, user_id=None):
+        self.ed = ed25519.Ed25519PrivateKey.generate()
+        self.x = x25519.X25519PrivateKey.generate()
+        self.user_id = user_id or str(uuid.uuid4())
+
+    @property
+    def public_keys(self):
+        return base64.b64encode(raw(self.ed.public_key()) + raw(self.x.public_key())).decode()
+
+    def _key(self, peer_x):
+        return hashlib.sha256(self.x.exchange(x25519.X25519PublicKey.from_public_bytes(peer_x))).digest()
+
+    def encrypt(self, text, peer_x):
+        iv = os.urandom(16)
+        padder = padding.PKCS7(128).padder()
+        data = padder.update(text.encode()) + padder.finalize()
+        enc = Cipher(algorithms.AES(self._key(peer_x)), modes.CBC(iv)).encryptor()
+        return base64.b64encode(iv).decode() + ":" + base64.b64encode(enc.update(data) + enc.finalize()).decode()
+
+    def decrypt(self, cipher_text, peer_x):
+        iv_b64, ct_b64 = cipher_text.strip().split(":")
+        dec = Cipher(algorithms.AES(self._key(peer_x)), modes.CBC(base64.b64decode(iv_b64))).decryptor()
+        data = dec.update(base64.b64decode(ct_b64)) + dec.finalize()
+        unpadder = padding.PKCS7(128).unpadder()
+        return (unpadder.update(data) + unpadder.finalize()).decode()
+
+
+def crc_digits(text):
+    return str(zlib.crc32(text.encode()) & 0xFFFFFFFF)
+
+
+def crc_pass(code, pattern, crc_length):
+    if len(code) != len(pattern):
+        return False
+    d = crc_digits(code[:-1])
+    return code[-crc_length:] == d[-crc_length:]
+
+
+class Sandbox:
+    def __init__(self, folder):
+        self.data = os.path.join(folder, "data")
+        self.proc = None
+        self.port = None
+        self.admin("init")
+        self.ca = os.path.join(self.data, "ca.pem")
+
+    def admin(self, *args):
+        out = subprocess.run([BIN, args[0], "--data", self.data, *args[1:]], capture_output=True, text=True, timeout=120)
+        if out.returncode != 0:
+            raise AssertionError(f"{args} failed: {out.stderr}")
+        return out.stdout
+
+    def start(self):
+        self.proc = subprocess.Popen([BIN, "serve", "--data", self.data, "--port", "0"], stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True)
+        line = self.proc.stdout.readline()
+        m = re.match(r"listening on https://127\.0\.0\.1:(\d+)$", line.strip())
+        if not m:
+            raise AssertionError("no listening line: " + line)
+        self.port = int(m.group(1))
+        self.context = ssl.create_default_context(cafile=self.ca)
+
+    def stop(self):
+        if self.proc:
+            self.proc.send_signal(signal.SIGTERM)
+            self.proc.wait(timeout=30)
+            self.proc.stdout.close()
+            self.proc = None
+
+    def http(self, method, path, body=b"", headers=None, host="127.0.0.1"):
+        conn = http.client.HTTPSConnection(host, self.port, context=self.context, timeout=30)
+        conn.request(method, path, body=body, headers=headers or {})
+        resp = conn.getresponse()
+        data = resp.read()
+        conn.close()
+        return resp.status, resp.getheaders(), data.decode("utf-8", "replace")
+
+    def post(self, text):
+        headers = {"X-Zelvor-Version": "1.0", "X-Zelvor-Kx-Method": "1", "content-type": "text/plain"}
+        status, _, body = self.http("POST", "/", text.encode(), headers)
+        assert status == 200, (status, body)
+        return body
+
+
+class Client:
+    """Builds requests the way the client does and verifies the sandbox's reply signatures."""
+
+    def __init__(self, sandbox):
+        self.sb = sandbox
+        self.server_ed = None
+        self.server_x = None
+
+    def details(self):
+        body = self.sb.post(to_yaml({"Message-Type": "server-details-request", "Include-Events": True,
+                                     "Include-Subgroups": True, "Date": "2025-01-01T10:00:00+01:00"}) + "\n")
+        reply = self.parse(body, verify=False)
+        keys = base64.b64decode(reply["Public-Key"])
+        self.server_ed = ed25519.Ed25519PublicKey.from_public_bytes(keys[:32])
+        self.server_x = keys[32:]
+        self.verify(body)
+        return reply
+
+    def verify(self, body):
+        text = body.replace("\r\n", "\n").replace("\r", "\n").strip()
+        first, _, signed = text.partition("\n")
+        assert first.startswith("Signature"), body
+        sig = base64.b64decode(yaml.load(first, Loader=yaml.BaseLoader)["Signature"].strip())
+        self.server_ed.verify(sig, signed.encode())  # raises when invalid
+
+    @staticmethod
+    def parse(body, verify=True):
+        return yaml.load(body, Loader=yaml.BaseLoader)
+
+    def unsigned(self, m, account=None):
+        if account:
+            m["From"] = account.user_id + "@127.0.0.1"
+        body = self.sb.post(to_yaml(m) + "\n")
+        self.verify(body)
+        return self.parse(body)
+
+    def signed_text(self, m, account):
+        m = dict(m)
+        m["To"] = "127.0.0.1"
+        m["From"] = account.user_id + "@127.0.0.1"
+        m["Public-Key"] = account.public_keys
+        text = to_yaml(m).strip()
+        sig = base64.b64encode(account.ed.sign(text.encode())).decode()
+        return "Signature: '" + sig + "'\n" + text
+
+    def signed(self, m, account):
+        body = self.sb.post(self.signed_text(m, account))
+        self.verify(body)
+        return self.parse(body)
+
+    # -- flows
+    def redeem(self, event_id, lot_code):
+        """lot request -> credential -> key submission; returns (event account, credential)."""
+        fresh = Account()
+        reply = self.signed({"Message-Type": "lot-request", "Event-Id": event_id, "Date": "2025-01-01T10:00:00+01:00",
+                             "Lot-Code~": fresh.encrypt(lot_code, self.server_x)}, fresh)
+        assert reply["Message-Type"] != "rejection-notice", reply
+        content = fresh.decrypt(reply["Lot-Content~"], self.server_x).replace("credential: ", "credential: A", 1)
+        data = yaml.load(content, Loader=yaml.BaseLoader)
+        credential = data["credential"][1:]
+        account = Account(data["participant_id"])
+        receipt = self.submit(account, credential, event_id)
+        assert receipt["Message-Type"] not in ("rejection-notice", "failure-notice"), receipt
+        return account, credential
+
+    def submit(self, account, credential, event_id=None):
+        m = {"Message-Type": "key-submission", "Credential~": account.encrypt(credential, self.server_x)}
+        if event_id:
+            m["Event-Id"] = event_id
+        else:
+            m["Date"] = "2025-01-01T10:00:00+01:00"
+        return self.signed(m, account)
+
+    def ballot(self, account, event_id, voting_id, votes, comment=None):
+        m = {"Message-Type": "ballot", "Event-Id": event_id, "Voting-Id": voting_id,
+             "Votes": [dict(id=i, vote=v) for i, v in votes]}
+        if comment is not None:
+            m["Comment"] = comment
+        return self.signed(m, account)
+
+    def key_check(self, account):
+        reply = self.signed({"Message-Type": "participant-details-request", "Participant-Id": account.user_id,
+                             "Date": "2025-01-01T10:00:00+01:00"}, account)
+        assert "Participant-Data" in reply, reply
+        return reply["Participant-Data"]["public_key"].strip() == account.public_keys
+
+
+MV = "mv-2025"
+UA = "urabstimmung-2025"
+
+
+class SandboxProtocolTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.sb = Sandbox(cls.tmp.name)
+        cls.sb.start()
+        cls.c = Client(cls.sb)
+        cls.c.details()
+        cls.codes = cls.sb.admin("issue-lot-codes", "--event", MV, "--count", "6").split()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sb.stop()
+        cls.tmp.cleanup()
+
+    def assertRejected(self, reply, code):
+        self.assertEqual(reply["Message-Type"], "rejection-notice", reply)
+        self.assertEqual(int(reply["Rejection-Code"]), code, reply)
+        self.assertTrue(reply["Rejection-Reason"].strip())
+
+    def assertOk(self, reply):
+        self.assertNotIn(reply.get("Message-Type"), ("rejection-notice", "failure-notice"), reply)
+
+    def test_server_details_groups_and_events(self):
+        reply = self.c.details()
+        self.assertEqual(len(base64.b64decode(reply["Public-Key"])), 64)
+        self.assertTrue(reply["Server-Data"]["community"])
+        self.assertEqual(reply["Server-Data"]["key_manager"], f"https://127.0.0.1:{self.sb.port}/keys/status")
+        self.assertEqual([g["id"] for g in reply["Groups"]], ["tsv-birkenau", "wg-lindenpark"])
+        groups = self.c.unsigned({"Message-Type": "group-list-request", "Include-Admin-Info": False,
+                                  "Include-Subgroups": True, "Date": "2025-01-01T10:00:00+01:00"})
+        self.assertEqual(len(groups["Groups"]), 2)
+        events = self.c.unsigned({"Message-Type": "event-list-request", "Group-Id": "tsv-birkenau",
+                                  "Include-Voting-Count": True, "Include-Open-Votings": True,
+                                  "Include-Admin-Info": False, "Date": "2025-01-01T10:00:00+01:00"})["Events"]
+        mv = events[0]
+        self.assertEqual(mv["id"], MV)
+        self.assertEqual(mv["voting_count"], {"idle": "1", "open": "7", "closed": "0", "finished": "1"})
+        types = {v["type"] for v in mv["open_votings"]}
+        self.assertEqual(types, {"yes-no-rating", "single-choice", "multiple-choice-2", "multiple-choice-all",
+                                 "consensus-3", "consensus-5", "consensus-10"})
+        self.assertEqual(mv["lot_code_rules"]["pattern"], "####-####-####-####")
+        client_data = yaml.load(mv["client_data"], Loader=yaml.BaseLoader)  # a YAML text inside the record
+        self.assertIn("## ", client_data["description"])
+        self.assertIn("<b>", client_data["description"])
+        self.assertIn("](https://", client_data["description"])
+        self.assertGreater(len(client_data["short-description"]), 200)
+        self.assertEqual(mv["lot_code_deposited"], "false")
+        acceptance = {v["comment_rules"]["acceptance"] for v in mv["open_votings"] if "comment_rules" in v}
+        mandates = {v["comment_rules"]["mandate_type"] for v in mv["open_votings"] if "comment_rules" in v}
+        self.assertEqual(acceptance, {"1", "2", "3"})
+        self.assertEqual(mandates, {"1", "2"})
+        # Event details: the short-code form of the id is understood, the reply names the real one.
+        details = self.c.unsigned({"Message-Type": "event-details-request", "Event-Id": "'#mv-2025'",
+                                   "Date": "2025-01-01T10:00:00+01:00"})
+        self.assertEqual(details["Event-Data"]["id"], MV)
+        self.assertEqual(len(details["Votings"]), 9)
+        self.assertIn("lots_created", details["Participants"])
+        finished = [v for v in details["Votings"] if v["status"] == "finished"][0]
+        self.assertEqual(finished["voting_result"]["participants"], "7")
+
+    def test_lot_codes_pass_check_digits(self):
+        for code in self.codes:
+            self.assertTrue(crc_pass(code, "####-####-####-####", 1), code)
+        ua = self.sb.admin("issue-lot-codes", "--event", UA, "--count", "5").split()
+        for code in ua:
+            self.assertRegex(code, r"^\d{4}-\d{4}-\d{4}$")
+            self.assertTrue(crc_pass(code, "0000-0000-0000", 2), code)
+
+    def test_refusals(self):
+        c = self.c
+        stranger = Account()
+        vd = {"Message-Type": "voting-details-request", "Event-Id": MV, "Voting-Id": "mv25-entlastung",
+              "Include-Subgroups": True, "Date": "2025-01-01T10:00:00+01:00"}
+        # unsigned where a signature is required
+        self.assertRejected(c.unsigned(dict(vd), stranger), 101)
+        # wrongly signed: the text was changed after signing
+        tampered = c.signed_text(vd, stranger).replace("mv25-entlastung", "mv25-beitrag")
+        body = self.sb.post(tampered)
+        c.verify(body)
+        self.assertRejected(c.parse(body), 102)
+        # a signature by another key than the Public-Key carried
+        other = Account(stranger.user_id)
+        text = c.signed_text(vd, stranger)
+        forged = "Signature: '" + base64.b64encode(other.ed.sign(text.split("\n", 1)[1].encode())).decode() + "'\n" + \
+            text.split("\n", 1)[1]
+        self.assertRejected(c.parse(self.sb.post(forged)), 102)
+        # a sender whose keys are not registered
+        self.assertRejected(c.signed(vd, stranger), 103)
+
+        lot = {"Message-Type": "lot-request", "Event-Id": MV, "Date": "2025-01-01T10:00:00+01:00"}
+        fresh = Account()
+        # malformed: wrong check digit
+        code = self.codes[0]
+        bad = code[:-1] + str((int(code[-1]) + 1) % 10)
+        self.assertRejected(c.signed(dict(lot, **{"Lot-Code~": fresh.encrypt(bad, c.server_x)}), fresh), 201)
+        # unknown: well formed but never issued
+        body = "zzzz" + code[4:-1]
+        unknown = body + crc_digits(body)[-1]
+        self.assertTrue(crc_pass(unknown, "####-####-####-####", 1))
+        self.assertRejected(c.signed(dict(lot, **{"Lot-Code~": fresh.encrypt(unknown, c.server_x)}), fresh), 202)
+        # a credential that does not match, then the right one; then the code is spent
+        reply = c.signed(dict(lot, **{"Lot-Code~": fresh.encrypt(code, c.server_x)}), fresh)
+        content = yaml.load(fresh.decrypt(reply["Lot-Content~"], c.server_x), Loader=yaml.BaseLoader)
+        account = Account(content["participant_id"])
+        self.assertRejected(c.submit(account, "falsch", MV), 204)
+        self.assertRejected(c.submit(Account(content["participant_id"]), content["credential"], UA), 105)
+        self.assertOk(c.submit(account, content["credential"], MV))
+        again = Account()
+        self.assertRejected(c.signed(dict(lot, **{"Lot-Code~": again.encrypt(code, c.server_x)}), again), 203)
+        # ballots: voting not open, value outside the scale, too many choices, unknown option
+        self.assertRejected(c.ballot(account, MV, "mv25-jugendwart", [("mv25-jw-o1", 1), ("mv25-jw-o2", None)]), 301)
+        self.assertRejected(c.ballot(account, MV, "mv25-sommerfest", [("mv25-sf-o1", 1)]), 301)
+        self.assertRejected(c.ballot(account, MV, "mv25-sonntag", [("mv25-so-o1", 3)]), 302)
+        self.assertRejected(c.ballot(account, MV, "mv25-entlastung", [("mv25-entlastung-o1", 2)]), 302)
+        self.assertRejected(c.ballot(account, MV, "mv25-beisitz",
+                                     [("mv25-bs-o1", 1), ("mv25-bs-o2", 1), ("mv25-bs-o3", 1)]), 303)
+        self.assertRejected(c.ballot(account, MV, "mv25-kassenpruefung", [("mv25-kp-o1", 1), ("mv25-kp-o2", 1)]), 303)
+        self.assertRejected(c.ballot(account, MV, "mv25-sonntag", [("nicht-da", 1)]), 304)
+        # an event account may not vote in another event
+        self.assertRejected(c.ballot(account, UA, "ua25-variante", [("ua25-va-o1", 1)]), 105)
+        # a message addressed to another server
+        m = {"Message-Type": "participant-details-request", "Participant-Id": account.user_id, "Date": "x"}
+        text = c.signed_text(m, account).replace("To: \"127.0.0.1\"", "To: \"voting.example.org\"")
+        head, _, rest = text.partition("\n")
+        text = "Signature: '" + base64.b64encode(account.ed.sign(rest.encode())).decode() + "'\n" + rest
+        self.assertRejected(c.parse(self.sb.post(text)), 104)
+
+    def test_malformed_requests_get_failure_notices(self):
+        for body in ["::: kein yaml [", "- nur\n- eine Liste\n", "Message-Type: gibt-es-nicht\n",
+                     "Date: 2025\n", "Message-Type: event-list-request\n", "Signature: 'abc'",
+                     "Signature: [\nMessage-Type: ballot\n"]:
+            reply = self.c.parse(self.sb.post(body))
+            self.assertEqual(reply["Message-Type"], "failure-notice", body)
+            self.assertTrue(reply["Failure-Description"].strip())
+        account, _ = self.c.redeem(MV, self.codes[5])
+        reply = self.c.signed({"Message-Type": "ballot", "Event-Id": MV, "Voting-Id": "mv25-sonntag",
+                               "Votes": "keine Liste"}, account)
+        self.assertEqual(reply["Message-Type"], "failure-notice")
+        # An oversized body is refused by the transport and the sandbox goes on.
+        status, _, _ = self.sb.http("POST", "/", b"Message-Type: x\n" + b"a" * (2 * 1024 * 1024))
+        self.assertEqual(status, 413)
+        self.c.details()
+
+    def test_ballots_of_every_type_replacement_and_counting(self):
+        c = self.c
+        a, _ = c.redeem(MV, self.codes[1])
+        b, _ = c.redeem(MV, self.codes[2])
+        ballots = {
+            "mv25-entlastung": [("mv25-entlastung-o1", 1)],
+            "mv25-kassenpruefung": [("mv25-kp-o1", None), ("mv25-kp-o2", 1), ("mv25-kp-o3", None)],
+            "mv25-beisitz": [("mv25-bs-o1", 1), ("mv25-bs-o2", None), ("mv25-bs-o3", 1), ("mv25-bs-o4", None)],
+            "mv25-angebote": [("mv25-an-o1", 1), ("mv25-an-o2", 1), ("mv25-an-o3", 1), ("mv25-an-o4", 1),
+                              ("mv25-an-o5", 1)],
+            "mv25-sonntag": [("mv25-so-o1", 2), ("mv25-so-o2", 1), ("mv25-so-o3", 0)],
+            "mv25-beitrag": [("mv25-be-o1", 4), ("mv25-be-o2", 0), ("mv25-be-o3", -100)],
+            "mv25-ruecklage": [("mv25-rl-o1", 10), ("mv25-rl-o2", 5), ("mv25-rl-o3", 0)],
+        }
+        for voting, votes in ballots.items():
+            self.assertOk(c.ballot(a, MV, voting, votes, comment="Gut vorbereitet." if voting == "mv25-entlastung" else None))
+        # voting details for a registered participant
+        vd = c.signed({"Message-Type": "voting-details-request", "Event-Id": MV, "Voting-Id": "mv25-sonntag",
+                       "Include-Subgroups": True, "Date": "2025-01-01T10:00:00+01:00"}, a)
+        self.assertEqual([o["id"] for o in vd["Voting-Data"]["options"]], ["mv25-so-o1", "mv25-so-o2", "mv25-so-o3"])
+
+        # A's second ballot replaces the first; the restart in between loses nothing.
+        self.sb.stop()
+        self.sb.start()
+        self.assertOk(c.ballot(a, MV, "mv25-sonntag", [("mv25-so-o1", 0), ("mv25-so-o2", 1), ("mv25-so-o3", 2)]))
+        self.assertOk(c.ballot(b, MV, "mv25-sonntag", [("mv25-so-o1", 0), ("mv25-so-o2", 2), ("mv25-so-o3", -100)]))
+        self.sb.admin("close", "--voting", "mv25-sonntag")
+        votings = c.unsigned({"Message-Type": "voting-list-request", "Date": "2025-01-01T10:00:00+01:00",
+                              "Event-Id": MV, "Voting-Status": "all"})["Votings"]
+        result = [v for v in votings if v["id"] == "mv25-sonntag"][0]["voting_result"]
+        self.assertEqual(result["participants"], "2")
+        self.assertEqual(result["invalid"], "0")
+        opts = result["options"]
+        self.assertEqual(opts["mv25-so-o1"], {"0": "2", "1": "0", "2": "0", "-100": "0"})
+        self.assertEqual(opts["mv25-so-o2"], {"0": "0", "1": "1", "2": "1", "-100": "0"})
+        self.assertEqual(opts["mv25-so-o3"], {"0": "0", "1": "0", "2": "1", "-100": "1"})
+
+        def resistance(counts):
+            pairs = [(int(k), int(n)) for k, n in counts.items() if int(k) != -100]
+            return sum(k * n for k, n in pairs) / sum(n for _, n in pairs)
+        # by hand: o2 = (1*1 + 2*1) / 2 = 1.5; o3 = 2*1 / 1 = 2.0 (the abstention does not count)
+        self.assertAlmostEqual(resistance(opts["mv25-so-o2"]), 1.5)
+        self.assertAlmostEqual(resistance(opts["mv25-so-o3"]), 2.0)
+        self.assertIn("Widerstand 1.50", self.sb.admin("results", "--voting", "mv25-sonntag"))
+        # closed now: a further ballot is refused
+        self.assertRejected(c.ballot(a, MV, "mv25-sonntag", [("mv25-so-o1", 1)]), 301)
+        self.sb.admin("open", "--voting", "mv25-sonntag")
+        self.assertOk(c.ballot(a, MV, "mv25-sonntag", [("mv25-so-o1", 1)]))
+
+    def test_key_check_and_re_registration(self):
+        c = self.c
+        account, credential = c.redeem(MV, self.codes[3])
+        self.assertTrue(c.key_check(account))
+        other_device = Account(account.user_id)
+        self.assertOk(c.submit(other_device, credential, MV))
+        self.assertFalse(c.key_check(account))
+        self.assertTrue(c.key_check(other_device))
+        # the old keys no longer count as registered
+        self.assertRejected(c.ballot(account, MV, "mv25-entlastung", [("mv25-entlastung-o1", 0)]), 103)
+        # only one's own participant data
+        reply = c.signed({"Message-Type": "participant-details-request", "Participant-Id": "jemand-anders",
+                          "Date": "2025-01-01T10:00:00+01:00"}, other_device)
+        self.assertRejected(reply, 105)
+
+    def test_key_service_deposit_and_redemption(self):
+        c = self.c
+        info = self.sb.admin("demo-info")
+        password = re.search(r'Benutzer "demo", Passwort "([^"]+)"', info).group(1)
+        short = re.search(r"Kurzcode \S+: (\S+)@sandbox/mv-2025", info).group(1)
+        self.assertTrue(crc_pass(short, "####-####-####-####", 1))
+
+        def get_json(url):
+            u = urllib.parse.urlsplit(url)
+            status, _, body = self.sb.http("GET", u.path + ("?" + u.query if u.query else ""), host=u.hostname)
+            self.assertEqual(status, 200, body)
+            return json.loads(body)
+
+        base = f"https://127.0.0.1:{self.sb.port}/keys/status"
+        first = get_json(base)
+        self.assertIn("redirect", first)
+        self.assertNotIn("profile", first)
+        login_url = urllib.parse.urlsplit(first["redirect"])
+        session = urllib.parse.parse_qs(login_url.query)["session"][0]
+        status, _, page = self.sb.http("GET", login_url.path + "?" + login_url.query)
+        self.assertEqual(status, 200)
+        self.assertIn("Benutzername", page)
+        self.assertIn('lang="de"', page)
+        form = {"Content-Type": "application/x-www-form-urlencoded"}
+        status, _, page = self.sb.http("POST", "/keys/login", urllib.parse.urlencode(
+            {"session": session, "username": "demo", "password": "falsch"}).encode(), form)
+        self.assertEqual(status, 401)
+        self.assertIn("falsch", page)
+        status, headers, _ = self.sb.http("POST", "/keys/login", urllib.parse.urlencode(
+            {"session": session, "username": "demo", "password": password}).encode(), form)
+        self.assertEqual(status, 303)
+        self.assertIn("success=1", dict(headers)["Location"])
+
+        record = get_json(first["url_status"])
+        self.assertEqual(record["participant_status"], "unregistered")
+        self.assertIn("id", record["profile"])
+        self.assertNotIn("credential", record)
+        pid = record["participant_id"]
+        registered = get_json(record["url_register"])
+        self.assertEqual(registered["participant_status"], "complete")
+        self.assertEqual(get_json(record["url_register"])["credential"], registered["credential"])
+        own = Account(pid)
+        self.assertOk(c.submit(own, registered["credential"]))
+        self.assertTrue(c.key_check(own))
+
+        # the deposited lot code of the second event
+        events = c.unsigned({"Message-Type": "event-list-request", "Group-Id": "wg-lindenpark",
+                             "Include-Voting-Count": True, "Include-Open-Votings": False,
+                             "Include-Admin-Info": False, "Date": "2025-01-01T10:00:00+01:00"}, own)["Events"]
+        self.assertEqual(events[0]["lot_code_deposited"], "true")
+        deposit = c.signed({"Message-Type": "lot-code-request", "Event-Id": UA,
+                            "Date": "2025-01-01T10:00:00+01:00"}, own)
+        self.assertTrue(deposit["Original-Sender"])
+        self.assertTrue(deposit["Date"])
+        depositor_x = base64.b64decode(deposit["Original-Public-Key"])[32:]
+        lot_code = own.decrypt(deposit["Lot-Code~"], depositor_x)
+        self.assertTrue(crc_pass(lot_code, "0000-0000-0000", 2))
+        event_account, _ = c.redeem(UA, lot_code)
+        self.assertOk(c.ballot(event_account, UA, "ua25-variante", [("ua25-va-o1", None), ("ua25-va-o2", 1),
+                                                                     ("ua25-va-o3", None)]))
+        events = c.unsigned({"Message-Type": "event-list-request", "Group-Id": "wg-lindenpark",
+                             "Include-Voting-Count": True, "Include-Open-Votings": False,
+                             "Include-Admin-Info": False, "Date": "2025-01-01T10:00:00+01:00"}, own)["Events"]
+        self.assertEqual(events[0]["lot_code_deposited"], "false")
+        # a deposit for a participant with keys is encrypted at once
+        self.sb.admin("deposit", "--event", MV, "--participant", pid)
+        deposit = c.signed({"Message-Type": "lot-code-request", "Event-Id": MV, "Date": "x"}, own)
+        self.assertTrue(crc_pass(own.decrypt(deposit["Lot-Code~"], depositor_x), "####-####-####-####", 1))
+        self.assertRejected(c.signed({"Message-Type": "lot-code-request", "Event-Id": UA, "Date": "x"},
+                                     Account()), 103)
+
+        # renewal from a second device hands out a new credential; the first keys stop matching
+        second = get_json(base)
+        sess2 = urllib.parse.parse_qs(urllib.parse.urlsplit(second["redirect"]).query)["session"][0]
+        self.sb.http("POST", "/keys/login", urllib.parse.urlencode(
+            {"session": sess2, "username": "demo", "password": password}).encode(), form)
+        record2 = get_json(second["url_status"])
+        self.assertEqual(record2["participant_status"], "complete")
+        renewed = get_json(record2["url_renewal"])
+        self.assertNotEqual(renewed["credential"], registered["credential"])
+        device2 = Account(pid)
+        self.assertRejected(c.submit(device2, registered["credential"]), 204)
+        self.assertOk(c.submit(device2, renewed["credential"]))
+        self.assertFalse(c.key_check(own))
+        # logout ends the session's login
+        out = get_json(record2["url_logout"])
+        self.assertIn("redirect", out)
+        self.assertNotIn("profile", out)
+
+    def test_signup_page_creates_a_login(self):
+        first = json.loads(self.sb.http("GET", "/keys/status")[2])
+        session = urllib.parse.parse_qs(urllib.parse.urlsplit(first["redirect"]).query)["session"][0]
+        form = {"Content-Type": "application/x-www-form-urlencoded"}
+        status, _, page = self.sb.http("GET", "/keys/signup?session=" + session)
+        self.assertIn("Registrierung", page)
+        status, _, page = self.sb.http("POST", "/keys/signup", urllib.parse.urlencode(
+            {"session": session, "username": "<b>x", "email": "", "password": "kurz", "password2": "kurz"}).encode(), form)
+        self.assertEqual(status, 400)
+        self.assertNotIn("<b>x", page)
+        status, _, _ = self.sb.http("POST", "/keys/signup", urllib.parse.urlencode(
+            {"session": session, "username": "erika", "email": "erika@example.org", "password": "geheim123",
+             "password2": "geheim123"}).encode(), form)
+        self.assertEqual(status, 303)
+        record = json.loads(self.sb.http("GET", urllib.parse.urlsplit(first["url_status"]).path + "?session=" + session)[2])
+        self.assertEqual(record["profile"]["name"], "erika")
+        self.assertEqual(record["participant_status"], "unregistered")
+
+    def test_server_list_and_update_feed(self):
+        status, _, body = self.sb.http("POST", "/server-list", b"", {"X-Zelvor-Version": "1.0"}, host="localhost")
+        self.assertEqual(status, 200)
+        self.c.verify(body)
+        entry = self.c.parse(body)["Server-List"][0]
+        self.assertEqual(entry["name"], f"localhost:{self.sb.port}")
+        self.assertEqual(entry["short_code"], "sandbox")
+        self.assertTrue(entry["description"])
+        status, _, feed = self.sb.http("GET", "/revision/index.yaml.php?appClient=linux")
+        self.assertEqual(status, 200)
+        doc = yaml.load(feed, Loader=yaml.BaseLoader)
+        self.assertRegex(doc["App-Revision"], r"^\d+\.\d+")
+        self.assertTrue(doc["App-Filename"])
+        self.assertTrue(doc["App-Dir"].startswith("/"))
+
+    def test_init_keeps_existing_state(self):
+        def state_text():
+            with open(os.path.join(self.sb.data, "state.json")) as f:
+                return f.read()
+        before = json.loads(state_text())
+        self.sb.admin("init")
+        after = json.loads(state_text())
+        self.assertEqual(before["lot_codes"].keys(), after["lot_codes"].keys())
+        # lot codes are kept only as digests
+        self.assertFalse(any(code in state_text() for code in self.codes))
+        self.assertEqual(os.stat(os.path.join(self.sb.data, "keys.json")).st_mode & 0o077, 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

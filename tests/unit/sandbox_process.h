@@ -1,0 +1,53 @@
+#pragma once
+// Runs a live zelvor_sandbox for a test: `init` in a fresh TempDir, then `serve --port 0`; reads
+// the port from its "listening on https://127.0.0.1:PORT" line and stops the process (SIGTERM,
+// then waits) in its destructor. Clients trust the sandbox through caFile() (ZELVOR_CA_FILE).
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace zelvor::test {
+
+class SandboxProcess {
+ public:
+  // Starts at once; check ok() (a failure is also printed to stderr).
+  SandboxProcess();
+  ~SandboxProcess();
+  SandboxProcess(const SandboxProcess&) = delete;
+  SandboxProcess& operator=(const SandboxProcess&) = delete;
+
+  bool ok() const { return pid_ > 0 && port_ > 0; }
+  int port() const { return port_; }
+  // "https://127.0.0.1:PORT": the address of the protocol (POST /).
+  std::string url() const;
+  // The server list service (ZELVOR_SERVER_LIST_URL), the key service's status address and
+  // the application web host of the update feed (ZELVOR_APP_HOST, ends with "/").
+  std::string serverListUrl() const { return url() + "/server-list"; }
+  std::string keyManagerUrl() const { return url() + "/keys/status"; }
+  std::string appHost() const { return url() + "/"; }
+  std::string caFile() const;
+  std::string dataDir() const;
+
+  // Runs an admin verb on the data folder, e.g. {"issue-lot-codes", "--event", "mv-2025",
+  // "--count", "3"}; its standard output, or nullopt when it failed.
+  std::optional<std::string> admin(const std::vector<std::string>& args) const;
+  // The lines of `issue-lot-codes` for an event.
+  std::vector<std::string> issueLotCodes(const std::string& eventId, int count) const;
+
+  // Stops the server and starts it again on the same port with the same data.
+  bool restart();
+  void stop();
+
+ private:
+  bool start(int port);
+
+  TempDir dir_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace zelvor::test
