@@ -1,9 +1,11 @@
 #include "controller/http_controller.h"
 
-#include <curl/curl.h>
+#include <glib.h>
 
 #include <utility>
 
+#include "objects/account.h"
+#include "objects/api_server.h"
 #include "utils/crypt/my_ec_crypt.h"
 #include "utils/log.h"
 #include "utils/s_utils.h"
@@ -33,17 +35,39 @@ HttpController::HttpController(std::shared_ptr<HttpClient> client)
     : client_(client ? std::move(client) : HttpClient::create()) {}
 
 std::string HttpController::hostOf(std::string_view url) {
-  std::string host;
-  CURLU* u = curl_url();
-  if (!u) return host;
+  // The same reading of a URL as ApiServer::name().
   const std::string text(url);
-  if (curl_url_set(u, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
-    char* h = nullptr;
-    if (curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h) host = h;
-    curl_free(h);
-  }
-  curl_url_cleanup(u);
-  return host;
+  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return "";
+  const char* host = g_uri_get_host(uri);
+  std::string result = host ? host : "";
+  g_uri_unref(uri);
+  return result;
+}
+
+RequestSender HttpController::senderOf(const Account& account) {
+  return RequestSender{account.userId, account.keyPairEd, account.publicKeysConcat().value_or("")};
+}
+
+RequestServer HttpController::serverOf(const ApiServer& server) {
+  return RequestServer{server.serverUrl, server.publicKeyEd};
+}
+
+Task<ServerResponse> HttpController::serverRequestSigned(const Account& account, Value::Map map,
+                                                         const ApiServer& server, std::string loc) {
+  return serverRequestSigned(senderOf(account), std::move(map), serverOf(server), std::move(loc));
+}
+
+Task<ServerResponse> HttpController::serverRequest(Value::Map map, const Account* account,
+                                                   const ApiServer& server) {
+  std::optional<RequestSender> sender;
+  if (account) sender = senderOf(*account);
+  return serverRequest(std::move(map), std::move(sender), serverOf(server));
+}
+
+Task<std::optional<std::string>> HttpController::createServerRequest(const ApiServer& server,
+                                                                     const Account& account, Value::Map map) {
+  return createServerRequest(serverOf(server), senderOf(account), std::move(map));
 }
 
 HttpHeaders HttpController::requestHeaders(size_t bodyLength) {

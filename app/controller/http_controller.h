@@ -16,6 +16,9 @@
 
 namespace zelvor {
 
+class Account;
+class ApiServer;
+
 // What the envelope needs of the account that speaks.
 struct RequestSender {
   // The server-assigned user identifier; absent (or empty) for an account not yet known there.
@@ -55,6 +58,17 @@ class HttpController {
                                                        Value::Map map);
   // Posts a finished text and reads the reply.
   Task<ServerResponse> sendToServer(std::string url, std::string text, std::string loc = "");
+
+  // The same with the profile's records: the account that speaks and the server object. The
+  // values they need are copied at the call, so the records may change while a request runs.
+  Task<ServerResponse> serverRequestSigned(const Account& account, Value::Map map, const ApiServer& server,
+                                           std::string loc);
+  // `account` may be null.
+  Task<ServerResponse> serverRequest(Value::Map map, const Account* account, const ApiServer& server);
+  Task<std::optional<std::string>> createServerRequest(const ApiServer& server, const Account& account,
+                                                       Value::Map map);
+  static RequestSender senderOf(const Account& account);
+  static RequestServer serverOf(const ApiServer& server);
 
   // The steps, synchronous and without network (also used by tools, benchmarks and fuzzing).
   static std::optional<std::string> buildServerRequest(const RequestServer& server,

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "async/async.h"
+#include "objects/account.h"
+#include "objects/api_server.h"
 #include "objects/error_message.h"
 #include "test_support.h"
 #include "utils/crypt/crypto_primitives.h"
@@ -299,6 +301,53 @@ TEST(HttpControllerTest, RequestTextIsLoggedButNotTheSigningKey) {
   EXPECT_TRUE(log.contains("Message-Type: m"));
   EXPECT_FALSE(log.contains(crypto::base64Encode(key.privateKey)));
   EXPECT_FALSE(log.contains(crypto::hex(key.privateKey)));
+}
+
+TEST(HttpControllerTest, AccountAndServerRecordsSpeakThroughTheEnvelope) {
+  Account account;
+  ASSERT_TRUE(account.createNewKeys());
+  account.userId = "0815";
+  ApiServer server("https://vote.example.org:8443");
+  const KeyPairEd serverKey = fixedKey(12);
+  server.publicKeyEd = serverKey.publicKey;
+  const std::string reply = "Message-Type: ok-notice";
+
+  auto fake = std::make_shared<FakeHttpClient>();
+  fake->next = ok(sign(reply, serverKey));
+  HttpController http(fake);
+  ServerResponse r =
+      runSync(http.serverRequestSigned(account, Value::Map{{"Message-Type", "m"}}, server, "t"));
+  EXPECT_TRUE(r.isOk());
+  ASSERT_EQ(fake->calls.size(), 1u);
+  EXPECT_EQ(fake->calls[0].url, "https://vote.example.org:8443");
+  const std::string& posted = fake->calls[0].body;
+  const size_t nl = posted.find('\n');
+  const std::string signedText = posted.substr(nl + 1);
+  EXPECT_EQ(signedText,
+            "Message-Type: m\nTo: vote.example.org\nFrom: \"0815@vote.example.org\"\nPublic-Key: " +
+                *account.publicKeysConcat());
+  EXPECT_TRUE(MyEcCrypt::verifySignature(signedText, posted.substr(12, 88), *account.publicKeyEd()));
+
+  // A reply the server did not sign fails once its key is held.
+  fake->next = ok(reply);
+  EXPECT_FALSE(
+      runSync(http.serverRequestSigned(account, Value::Map{{"Message-Type", "m"}}, server, "t")).isOk());
+
+  // Unsigned, with and without the account.
+  fake->next = ok(reply);
+  runSync(http.serverRequest(Value::Map{{"Message-Type", "m"}}, &account, server));
+  EXPECT_EQ(fake->calls.back().body, "Message-Type: m\nFrom: \"0815@vote.example.org\"\n");
+  runSync(http.serverRequest(Value::Map{{"Message-Type", "m"}}, nullptr, server));
+  EXPECT_EQ(fake->calls.back().body, "Message-Type: m\n");
+
+  // A locked account (no key pairs) with a user id cannot sign.
+  Account locked;
+  locked.userId = "0815";
+  const size_t before = fake->calls.size();
+  ServerResponse refused =
+      runSync(http.serverRequestSigned(locked, Value::Map{{"Message-Type", "m"}}, server, "t"));
+  EXPECT_EQ(fake->calls.size(), before);
+  EXPECT_EQ(refused.errorMessage(), std::string("[ERROR]: ") + HttpController::kCannotSign);
 }
 
 }  // namespace
