@@ -228,9 +228,11 @@ HttpResult CurlHttpClient::perform(const std::string& url, const std::optional<s
 
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (options.systemCaBundle) curl_easy_setopt(curl, CURLOPT_CAINFO, options.systemCaBundle->c_str());
   if (!anchors.empty()) {
-    // A cached certificate store is shared between handles; the extra anchors must not leak
-    // into it, so this exchange builds its own store.
+    // The callback runs before libcurl fills the store with the system's anchors (it adds to the
+    // same store afterwards). A cached store would instead replace ours, and is shared between
+    // handles, so this exchange builds its own.
     curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, addTrustAnchors);
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &anchors);

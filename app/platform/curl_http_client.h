@@ -29,6 +29,9 @@ class CurlHttpClient : public HttpClient {
     std::chrono::milliseconds headTimeout{15000};
     long maxRedirects = 5;
     size_t maxBodyBytes = kMaxBodyBytes;
+    // Replaces libcurl's built-in system bundle path (tests stand a CA of their own in for the
+    // system's); ZELVOR_CA_FILE still adds to it.
+    std::optional<std::string> systemCaBundle;
   };
 
   CurlHttpClient() = default;

@@ -64,6 +64,8 @@ struct Pki {
   TempDir dir;
   TestCa trusted{dir.path(), "trusted"};
   TestCa stranger{dir.path(), "stranger"};
+  TestCa system{dir.path(), "system"};
+  CertFiles bySystemCa = system.issueServer("by-system", {"localhost"}, {"127.0.0.1"});
   CertFiles local = trusted.issueServer("local", {"localhost"}, {"127.0.0.1"});
   CertFiles otherHost = trusted.issueServer("other", {"other.example"}, {});
   CertFiles unknownCa = stranger.issueServer("unknown", {"localhost"}, {"127.0.0.1"});
@@ -193,9 +195,9 @@ TEST_F(TransportTest, SignedRequestArrivesExactlyAndSignedReplyVerifies) {
     ASSERT_EQ(firstLine.rfind("Signature: '", 0), 0u);
     EXPECT_TRUE(MyEcCrypt::verifySignature(signedText, firstLine.substr(12, 88), accountKey->publicKey));
     EXPECT_EQ(signedText.rfind("Message-Type: event-details-request\nEvent-Id: \"42\"\nDate: ", 0), 0u);
-    EXPECT_NE(
-        signedText.find("\nTo: 127.0.0.1\nFrom: \"user-7@127.0.0.1\"\nPublic-Key: " + account.publicKeysConcat),
-        std::string::npos);
+    EXPECT_NE(signedText.find("\nTo: 127.0.0.1\nFrom: \"user-7@127.0.0.1\"\nPublic-Key: " +
+                              account.publicKeysConcat),
+              std::string::npos);
     EXPECT_NE(signedText.back(), '\n');
   }
 }
@@ -269,7 +271,9 @@ TEST_F(TransportTest, RedirectLoopStopsAfterFiveAndPostStaysPost) {
   peer.server().Post(
       "/moved", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect("/target", 301); });
   peer.server().Post("/target", [&](const httplib::Request& req, httplib::Response& res) {
-    res.set_content("Message-Type: moved\nMethod: " + req.method + "\nBody-Bytes: " + std::to_string(req.body.size()), "text/plain");
+    res.set_content(
+        "Message-Type: moved\nMethod: " + req.method + "\nBody-Bytes: " + std::to_string(req.body.size()),
+        "text/plain");
   });
   peer.start();
 
@@ -336,6 +340,38 @@ TEST_F(TransportTest, UntrustedCertificatesAreRefused) {
   setenv("ZELVOR_CA_FILE", pki_->trusted.caPath().c_str(), 1);
   EXPECT_EQ(post(peer.url(), "x").statusCode, 200);
   EXPECT_EQ(post(peer.url("/", "localhost"), "x").statusCode, 200);
+}
+
+TEST_F(TransportTest, ExtraTrustAnchorsAddToTheSystemStore) {
+  // A CA of the test stands in for the system's bundle; ZELVOR_CA_FILE names another one.
+  CurlHttpClient::Options options;
+  options.systemCaBundle = pki_->system.caPath();
+  struct Case {
+    std::string name;
+    const CertFiles* cert;
+    int status;
+  };
+  const Case cases[] = {
+      {"server of the system's CA", &pki_->bySystemCa, 200},
+      {"server of the added CA", &pki_->local, 200},
+      {"server of an unknown CA", &pki_->unknownCa, 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TlsPeer peer(*c.cert);
+    peer.server().Post("/", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("Message-Type: x", "text/plain");
+    });
+    peer.start();
+    EXPECT_EQ(post(peer.url(), "x", std::make_shared<CurlHttpClient>(options)).statusCode, c.status);
+  }
+  // Without ZELVOR_CA_FILE only the system's anchors count.
+  unsetenv("ZELVOR_CA_FILE");
+  TlsPeer peer(pki_->local);
+  peer.server().Post(
+      "/", [](const httplib::Request&, httplib::Response& res) { res.set_content("a: 1", "text/plain"); });
+  peer.start();
+  EXPECT_EQ(post(peer.url(), "x", std::make_shared<CurlHttpClient>(options)).statusCode, 400);
 }
 
 TEST_F(TransportTest, OversizedRepliesAreRefused) {
