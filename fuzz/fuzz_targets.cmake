@@ -1,2 +1,2 @@
 # Every fuzz target: fuzz/<name>_fuzz.cpp with its seed corpus in fuzz/corpus/<name>.
-set(ZELVOR_FUZZ_TARGETS unwrap verify kv_store yaml records)
+set(ZELVOR_FUZZ_TARGETS unwrap verify kv_store yaml records server_response reply_signature)

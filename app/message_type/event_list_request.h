@@ -1,0 +1,11 @@
+#pragma once
+// The request for the events of a group.
+#include <string>
+
+#include "utils/value/value.h"
+
+namespace zelvor {
+
+Value::Map eventListRequest(const std::string& groupId, bool includeOpenVotings);
+
+}  // namespace zelvor

@@ -1,0 +1,14 @@
+#include "message_type/server_details_request.h"
+
+#include "message_type/message_date.h"
+
+namespace zelvor {
+
+Value::Map serverDetailsRequest() {
+  return Value::Map{{"Message-Type", "server-details-request"},
+                    {"Include-Events", true},
+                    {"Include-Subgroups", true},
+                    {"Date", messageDate()}};
+}
+
+}  // namespace zelvor

@@ -1,0 +1,14 @@
+#include "message_type/voting_list_request.h"
+
+#include "message_type/message_date.h"
+
+namespace zelvor {
+
+Value::Map votingListRequest(const std::string& eventId) {
+  return Value::Map{{"Message-Type", "voting-list-request"},
+                    {"Date", messageDate()},
+                    {"Event-Id", eventId},
+                    {"Voting-Status", "all"}};
+}
+
+}  // namespace zelvor

@@ -1,0 +1,108 @@
+#include "objects/server_response.h"
+
+#include "utils/log.h"
+#include "utils/s_util.h"
+#include "utils/yaml/yaml_converter.h"
+
+namespace zelvor {
+
+namespace {
+// A value the server should have sent as text, in its written form ("" when absent).
+std::string writtenForm(const Value* v) {
+  if (!v || v->isNull()) return "";
+  return v->toString();
+}
+}  // namespace
+
+ServerResponse::ServerResponse() : responseId(SUtil::createUuid()) {}
+
+std::optional<std::string> ServerResponse::errorMessage() const {
+  if (!errorMessage_) return std::nullopt;
+  return "[ERROR]: " + *errorMessage_;
+}
+
+void ServerResponse::setErrorMessage(std::optional<std::string> text) {
+  errorMessage_ = std::move(text);
+  responseId = SUtil::createUuid();
+  if (!statusCode && errorMessage_) statusCode = 400;
+}
+
+bool ServerResponse::fail(std::string message, std::string_view loc) {
+  setErrorMessage(std::move(message));
+  Log::w(tag, "ServerResponse.isOk() - " + *errorMessage() + " - loc:" + std::string(loc));
+  return false;
+}
+
+bool ServerResponse::isOk(std::string_view loc) {
+  const std::string where(loc);
+  if (!statusCode) return fail("statusCode is Null!", loc);
+  if (*statusCode != 200) return fail("statusCode is: " + std::to_string(*statusCode) + "!", loc);
+  if (!body) return fail("body is Null!", loc);
+  if (!bodyMap) return fail("bodyMap is Null!", loc);
+
+  const Value* type = bodyMap->find("Message-Type");
+  if (!type || type->isNull()) {
+    Log::w(tag, "No Message-Type found... - loc:" + where);
+  } else if (type->isText() && type->asText() == "rejection-notice") {
+    const Value* code = bodyMap->find("Rejection-Code");
+    const Value* reason = bodyMap->find("Rejection-Reason");
+    // A code that is no integer counts as no code; a reason that is no text is shown as written.
+    serverRejectionCode = code && code->isInt() ? code->asInt() : 0;
+    serverRejectionReason = reason && reason->isText() ? reason->asText() : writtenForm(reason);
+    const std::string suffix = " (" + std::to_string(serverRejectionCode) + ")";
+    setErrorMessage("Server response: " + serverRejectionReason + suffix);
+    Log::w(tag, "Rejection-Reason: " + serverRejectionReason + suffix + " - loc:" + where);
+    return false;
+  } else if (type->isText() && type->asText() == "failure-notice") {
+    const Value* d = bodyMap->find("Failure-Description");
+    const std::string description = d && d->isText() ? d->asText() : writtenForm(d);
+    setErrorMessage("ServerResponse: Failure-Description: " + description);
+    Log::w(tag, "ServerResponse: .isOk() - Message-Type: 'failure-notice' found! - Description: " +
+                    description + " - loc:" + where);
+    return false;
+  }
+
+  // A reply whose signature did not verify never counts as good, whatever it says.
+  if (signatureFailed_) return fail(signatureFailure_.value_or(kSignatureInvalid), loc);
+  return true;
+}
+
+std::optional<Value::Map> ServerResponse::fillBodyMap(const std::optional<std::string>& text) {
+  bodyMap.reset();
+  std::string problem;
+  if (!text) {
+    problem = "no reply text";
+  } else {
+    std::string error;
+    auto value = YamlConverter::parse(*text, &error);
+    if (!value) {
+      problem = error;
+    } else if (value->isMap()) {
+      const Value* key = value->asMap().find("Public-Key");
+      if (key && !key->isText()) {
+        problem = "Public-Key is not a text";
+      } else {
+        bodyMap = std::move(value->asMap());
+        return bodyMap;
+      }
+    } else if (value->isList()) {
+      Value::Map wrapped;
+      wrapped.set("list", std::move(*value));
+      bodyMap = std::move(wrapped);
+      return bodyMap;
+    } else {
+      problem = kNotConvertible;
+    }
+  }
+  setErrorMessage("Could not convert server's YAML message:\n " + problem);
+  statusCode = 999;
+  return std::nullopt;
+}
+
+void ServerResponse::setSignatureFailed(std::string message) {
+  signatureFailed_ = true;
+  signatureFailure_ = message;
+  setErrorMessage(std::move(message));
+}
+
+}  // namespace zelvor

@@ -1,0 +1,317 @@
+#include "platform/curl_http_client.h"
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "async/async.h"
+#include "utils/log.h"
+
+namespace zelvor {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void globalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// One easy handle per worker thread: its connection cache keeps connections alive between the
+// exchanges that thread runs. It is reset (options only) before every exchange.
+struct ThreadHandle {
+  CURL* handle = nullptr;
+  ThreadHandle() {
+    globalInit();
+    handle = curl_easy_init();
+  }
+  ~ThreadHandle() {
+    if (handle) curl_easy_cleanup(handle);
+  }
+};
+
+CURL* threadHandle() {
+  thread_local ThreadHandle holder;
+  return holder.handle;
+}
+
+struct X509Free {
+  void operator()(X509* x) const { X509_free(x); }
+};
+using X509Ptr = std::unique_ptr<X509, X509Free>;
+
+// The certificates of ZELVOR_CA_FILE; empty when unset or unreadable (logged).
+std::vector<X509Ptr> extraTrustAnchors() {
+  std::vector<X509Ptr> certs;
+  const char* path = std::getenv("ZELVOR_CA_FILE");
+  if (!path || !*path) return certs;
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_file(path, "r"), &BIO_free);
+  if (!bio) {
+    Log::w(CurlHttpClient::tag, std::string("ZELVOR_CA_FILE can not be read: ") + path);
+    ERR_clear_error();
+    return certs;
+  }
+  while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) certs.emplace_back(cert);
+  ERR_clear_error();  // the end of the file reads as an error
+  if (certs.empty()) Log::w(CurlHttpClient::tag, std::string("ZELVOR_CA_FILE holds no certificate: ") + path);
+  return certs;
+}
+
+// Adds the extra anchors to the store curl has already filled with the system's.
+CURLcode addTrustAnchors(CURL*, void* sslCtx, void* userData) {
+  auto* certs = static_cast<std::vector<X509Ptr>*>(userData);
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
+  if (!store) return CURLE_SSL_CERTPROBLEM;
+  for (const auto& cert : *certs) X509_STORE_add_cert(store, cert.get());  // a duplicate is harmless
+  ERR_clear_error();
+  return CURLE_OK;
+}
+
+enum class Phase { Connecting, AwaitingHead, HeadArrived };
+
+struct Exchange {
+  const CurlHttpClient::Options* options = nullptr;
+  Phase phase = Phase::Connecting;
+  Clock::time_point sendStarted;
+  bool headTimedOut = false;
+  bool bodyTooLarge = false;
+  long lastStatus = 0;
+  std::string reason;
+  HttpHeaders headers;
+  std::string body;
+};
+
+// Called right before each request (the first and every redirect) is sent.
+int onPrereq(void* userData, char*, char*, int, int) {
+  auto* ex = static_cast<Exchange*>(userData);
+  ex->phase = Phase::AwaitingHead;
+  ex->sendStarted = Clock::now();
+  return CURL_PREREQFUNC_OK;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* userData) {
+  auto* ex = static_cast<Exchange*>(userData);
+  const size_t n = size * count;
+  std::string line(data, n);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (line.rfind("HTTP/", 0) == 0) {
+    // A new reply begins (also after a redirect or an interim 1xx reply).
+    ex->headers.clear();
+    ex->reason.clear();
+    const size_t sp1 = line.find(' ');
+    if (sp1 != std::string::npos) {
+      const size_t sp2 = line.find(' ', sp1 + 1);
+      ex->lastStatus = std::strtol(line.c_str() + sp1 + 1, nullptr, 10);
+      if (sp2 != std::string::npos) ex->reason = line.substr(sp2 + 1);
+    }
+  } else if (line.empty()) {
+    // The end of a head. An interim 1xx reply is not the reply's head.
+    if (ex->lastStatus >= 200) ex->phase = Phase::HeadArrived;
+  } else {
+    const size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+      size_t v = colon + 1;
+      while (v < line.size() && (line[v] == ' ' || line[v] == '\t')) ++v;
+      ex->headers.emplace_back(line.substr(0, colon), line.substr(v));
+    }
+  }
+  return n;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* userData) {
+  auto* ex = static_cast<Exchange*>(userData);
+  const size_t n = size * count;
+  if (ex->body.size() + n > ex->options->maxBodyBytes) {
+    ex->bodyTooLarge = true;
+    return 0;  // aborts the transfer
+  }
+  ex->body.append(data, n);
+  return n;
+}
+
+int onProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* ex = static_cast<Exchange*>(userData);
+  if (ex->phase == Phase::AwaitingHead && Clock::now() - ex->sendStarted > ex->options->headTimeout) {
+    ex->headTimedOut = true;
+    return 1;  // aborts the transfer
+  }
+  return 0;
+}
+
+std::string seconds(std::chrono::milliseconds ms) {
+  const auto s = ms.count() / 1000;
+  const auto rest = ms.count() % 1000;
+  if (rest == 0) return std::to_string(s);
+  std::ostringstream out;
+  out << static_cast<double>(ms.count()) / 1000.0;
+  return out.str();
+}
+
+HttpResult failure(HttpFailure kind, std::string description) {
+  HttpResult r;
+  r.failure = kind;
+  r.statusText = std::move(description);
+  return r;
+}
+
+// Checks the address before curl sees it: it must parse and use http or https.
+std::optional<std::string> checkUrl(const std::string& url) {
+  CURLU* u = curl_url();
+  if (!u) return std::string("out of memory");
+  std::optional<std::string> problem;
+  const CURLUcode rc = curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
+  if (rc != CURLUE_OK) {
+    problem = std::string("invalid URL (") + curl_url_strerror(rc) + ")";
+  } else {
+    char* scheme = nullptr;
+    char* host = nullptr;
+    curl_url_get(u, CURLUPART_SCHEME, &scheme, 0);
+    curl_url_get(u, CURLUPART_HOST, &host, 0);
+    const std::string s = scheme ? scheme : "";
+    if (s != "http" && s != "https") {
+      problem = "unsupported URL scheme '" + s + "'";
+    } else if (!host || !*host) {
+      problem = "URL without host";
+    }
+    curl_free(scheme);
+    curl_free(host);
+  }
+  curl_url_cleanup(u);
+  return problem;
+}
+
+}  // namespace
+
+HttpResult CurlHttpClient::perform(const std::string& url, const std::optional<std::string>& body,
+                                   const HttpHeaders& headers, const Options& options) {
+  if (auto problem = checkUrl(url)) return failure(HttpFailure::InvalidRequest, *problem);
+
+  CURL* curl = threadHandle();
+  if (!curl) return failure(HttpFailure::InvalidRequest, "HTTP client could not be created");
+  curl_easy_reset(curl);
+
+  Exchange ex;
+  ex.options = &options;
+  char errorBuffer[CURL_ERROR_SIZE] = {0};
+  std::vector<X509Ptr> anchors = extraTrustAnchors();
+
+  curl_slist* headerList = nullptr;
+  for (const auto& [name, value] : headers) {
+    headerList = curl_slist_append(headerList, (name + ": " + value).c_str());
+  }
+  // No "Expect: 100-continue" round trip before larger bodies.
+  headerList = curl_slist_append(headerList, "Expect:");
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerGuard(headerList, &curl_slist_free_all);
+
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+  curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
+
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, options.maxRedirects);
+  curl_easy_setopt(curl, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
+
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (options.systemCaBundle) curl_easy_setopt(curl, CURLOPT_CAINFO, options.systemCaBundle->c_str());
+  if (!anchors.empty()) {
+    // The callback runs before libcurl fills the store with the system's anchors (it adds to the
+    // same store afterwards). A cached store would instead replace ours, and is shared between
+    // handles, so this exchange builds its own.
+    curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, addTrustAnchors);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &anchors);
+  }
+
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
+  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, onPrereq);
+  curl_easy_setopt(curl, CURLOPT_PREREQDATA, &ex);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &ex);
+  // A body that stops moving is given up as well; a slow but moving one is not.
+  const long stallSeconds = static_cast<long>((options.headTimeout.count() + 999) / 1000) + 5;
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &ex);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ex);
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+
+  if (body) {
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
+  } else {
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  }
+
+  const CURLcode rc = curl_easy_perform(curl);
+  // The handle outlives this exchange: drop every pointer into this frame.
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+
+  if (rc != CURLE_OK) {
+    if (ex.headTimedOut) {
+      return failure(HttpFailure::Transport,
+                     "No reply from server within " + seconds(options.headTimeout) + " seconds");
+    }
+    if (ex.bodyTooLarge || rc == CURLE_FILESIZE_EXCEEDED)
+      return failure(HttpFailure::Transport, kBodyTooLarge);
+    std::string description = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+    const HttpFailure kind = rc == CURLE_URL_MALFORMAT ? HttpFailure::InvalidRequest : HttpFailure::Transport;
+    return failure(kind, description);
+  }
+
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  HttpResult result;
+  result.statusCode = static_cast<int>(status);
+  result.statusText = std::move(ex.reason);
+  result.body = std::move(ex.body);
+  result.headers = std::move(ex.headers);
+  return result;
+}
+
+namespace {
+// The blocking part of one exchange, as a plain object: the coroutines below only move it.
+struct Job {
+  std::string url;
+  std::optional<std::string> body;
+  HttpHeaders headers;
+  CurlHttpClient::Options options;
+  HttpResult operator()() const { return CurlHttpClient::perform(url, body, headers, options); }
+};
+}  // namespace
+
+Task<HttpResult> CurlHttpClient::post(std::string url, std::string body, HttpHeaders headers) {
+  Job job{std::move(url), std::move(body), std::move(headers), options_};
+  HttpResult result = co_await offload(std::move(job));
+  co_return result;
+}
+
+Task<HttpResult> CurlHttpClient::get(std::string url, HttpHeaders headers) {
+  Job job{std::move(url), std::nullopt, std::move(headers), options_};
+  HttpResult result = co_await offload(std::move(job));
+  co_return result;
+}
+
+}  // namespace zelvor

@@ -1,0 +1,53 @@
+#pragma once
+// The libcurl HTTP client. Each exchange runs on the worker pool (offload) and resumes on the
+// UI thread. Settings that hold for every exchange:
+//  - only http and https, also for redirect targets (no file:, ftp:, ...);
+//  - TLS peer and host name always verified; trust anchors are the system's, plus the PEM
+//    certificates of the file named by ZELVOR_CA_FILE when it is set (added, never instead);
+//  - connection time-out (TCP and TLS handshake) and a time-out from the moment a request starts
+//    to be sent until its reply's head has arrived, both 15 seconds; a body that then stalls
+//    (no byte for the head time-out plus 5 seconds) is aborted, a long but moving body is not;
+//  - redirects followed, at most 5; a POST stays a POST on 301 and 302 (a 303 turns it into a
+//    GET, as HTTP says);
+//  - replies larger than 8 MiB fail without being read to the end;
+//  - one connection cache per worker thread, so connections to a server are kept alive;
+//  - HTTP/1.1, so the reply's reason phrase is available.
+// Nothing here logs request or reply contents.
+#include <chrono>
+#include <string>
+
+#include "platform/http_client.h"
+
+namespace zelvor {
+
+class CurlHttpClient : public HttpClient {
+ public:
+  static constexpr const char* tag = "CurlHttpClient";
+
+  struct Options {
+    std::chrono::milliseconds connectTimeout{15000};
+    std::chrono::milliseconds headTimeout{15000};
+    long maxRedirects = 5;
+    size_t maxBodyBytes = kMaxBodyBytes;
+    // Replaces libcurl's built-in system bundle path (tests stand a CA of their own in for the
+    // system's); ZELVOR_CA_FILE still adds to it.
+    std::optional<std::string> systemCaBundle;
+  };
+
+  CurlHttpClient() = default;
+  explicit CurlHttpClient(Options options) : options_(options) {}
+
+  Task<HttpResult> post(std::string url, std::string body, HttpHeaders headers) override;
+  Task<HttpResult> get(std::string url, HttpHeaders headers) override;
+
+  // The blocking exchange (worker threads only). `body` is posted when present, else a GET.
+  static HttpResult perform(const std::string& url, const std::optional<std::string>& body,
+                            const HttpHeaders& headers, const Options& options);
+
+  const Options& options() const { return options_; }
+
+ private:
+  Options options_;
+};
+
+}  // namespace zelvor

@@ -1,0 +1,35 @@
+#include "platform/http_client.h"
+
+#include <mutex>
+
+#include "platform/curl_http_client.h"
+
+namespace zelvor {
+
+namespace {
+std::mutex& factoryMutex() {
+  static std::mutex m;
+  return m;
+}
+HttpClient::Factory& factory() {
+  static HttpClient::Factory f;
+  return f;
+}
+}  // namespace
+
+std::shared_ptr<HttpClient> HttpClient::create() {
+  Factory f;
+  {
+    std::lock_guard lock(factoryMutex());
+    f = factory();
+  }
+  if (f) return f();
+  return std::make_shared<CurlHttpClient>();
+}
+
+void HttpClient::setFactory(Factory f) {
+  std::lock_guard lock(factoryMutex());
+  factory() = std::move(f);
+}
+
+}  // namespace zelvor
