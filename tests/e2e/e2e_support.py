@@ -11,6 +11,8 @@ import sys
 import tempfile
 import time
 import unittest
+import warnings
+
 
 BUILD_DIR = None
 BUNDLE = None
@@ -90,6 +92,8 @@ def _tree():
     from dogtail import config as dogtail_config
     from dogtail import tree
 
+    # pyatspi calls libatspi functions that newer releases mark deprecated; the noise hides failures.
+    warnings.filterwarnings("ignore", message=r"Atspi\.")
     cfg = dogtail_config.config
     cfg.logDebugToStdOut = False
     cfg.logDebugToFile = False
@@ -193,6 +197,10 @@ class Input:
         (x, y), (w, h) = node.position, node.size
         if w <= 0 or h <= 0:
             raise AssertionError("%r has no area on screen" % node.name)
+        # Come from elsewhere, as a hand on the mouse does: a window that opened and closed
+        # under a resting pointer leaves the widget below unaware that the pointer is inside.
+        self._xtest.fake_input(self.d, self._X.MotionNotify, x=x + w + 20, y=y + h + 20)
+        self.d.sync()
         self._xtest.fake_input(self.d, self._X.MotionNotify, x=x + w // 2, y=y + h // 2)
         self._xtest.fake_input(self.d, self._X.ButtonPress, 1)
         self._xtest.fake_input(self.d, self._X.ButtonRelease, 1)
