@@ -3,5 +3,6 @@ if(TARGET zelvor_runner)
   add_test(NAME home_e2e
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-gui.sh /usr/bin/python3
                    ${CMAKE_CURRENT_SOURCE_DIR}/e2e/home_test.py ${CMAKE_BINARY_DIR})
-  set_tests_properties(home_e2e PROPERTIES LABELS gui TIMEOUT 600 RUN_SERIAL TRUE)
+  set_tests_properties(home_e2e PROPERTIES LABELS gui TIMEOUT 600 RUN_SERIAL TRUE
+                       ENVIRONMENT "ZELVOR_E2E_SCREENSHOTS=${CMAKE_BINARY_DIR}/tests/screenshots")
 endif()

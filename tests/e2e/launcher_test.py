@@ -9,30 +9,17 @@ cases put up a stand-in that announces itself the way EWMH managers do (a check 
 _NET_WM_NAME), which is all the launcher looks at.
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
-import time
 import unittest
 
 from Xlib import X, Xatom, display
 from Xlib.protocol import event
 
-BUILD_DIR = None
-BUNDLE = None
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_support import TIMEOUT, Runner, run_tests, wait_for  # noqa: E402
+
 TITLE = "Zelvor Vote Launcher"
-TIMEOUT = 30.0
-
-
-def wait_for(predicate, timeout=TIMEOUT, what="condition"):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise AssertionError("timed out waiting for " + what)
 
 
 class X11:
@@ -90,46 +77,6 @@ class FakeWindowManager:
         x.root.delete_property(x.atom("_NET_SUPPORTING_WM_CHECK"))
         self.win.destroy()
         x.d.sync()
-
-
-class Runner:
-    """One zelvor_runner process with its own HOME and data folder."""
-
-    def __init__(self, args=(), home=None):
-        self.tmp = tempfile.mkdtemp(prefix="zelvor-launcher-")
-        self.home = home or self.tmp
-        self.data_dir = os.path.join(self.home, "data")
-        self.args_file = os.path.join(self.tmp, "entry-args")
-        self.log_path = os.path.join(self.tmp, "out.log")
-        env = dict(os.environ, HOME=self.home, ZELVOR_DATA_DIR=self.data_dir, LC_ALL="C.UTF-8",
-                   ZELVOR_ENTRY_ARGUMENTS_FILE=self.args_file)
-        self.log = open(self.log_path, "wb")
-        self.proc = subprocess.Popen([os.path.join(BUNDLE, "zelvor_runner"), *args], env=env,
-                                     stdout=self.log, stderr=subprocess.STDOUT, cwd=self.tmp)
-
-    def output(self):
-        with open(self.log_path, "rb") as f:
-            return f.read().decode(errors="replace")
-
-    def entry_arguments(self):
-        wait_for(lambda: os.path.exists(self.args_file) and "entry arguments:" in self.output(),
-                 what="entry arguments")
-        with open(self.args_file, "rb") as f:
-            raw = f.read()
-        return [a.decode() for a in raw.split(b"\0")[:-1]]
-
-    def close(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        self.log.close()
-        shutil.rmtree(self.tmp, ignore_errors=True)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
 
 class LauncherTest(unittest.TestCase):
@@ -237,18 +184,5 @@ class LauncherTest(unittest.TestCase):
             self.assertFalse(os.path.exists(lock))
 
 
-def main():
-    global BUILD_DIR, BUNDLE
-    BUILD_DIR = os.path.abspath(sys.argv.pop(1))
-    bundle_parent = tempfile.mkdtemp(prefix="zelvor-bundle-")
-    BUNDLE = os.path.join(bundle_parent, "bundle")
-    try:
-        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", BUNDLE], check=True,
-                       stdout=subprocess.DEVNULL)
-        unittest.main(verbosity=2)
-    finally:
-        shutil.rmtree(bundle_parent, ignore_errors=True)
-
-
 if __name__ == "__main__":
-    main()
+    run_tests()

@@ -516,7 +516,11 @@ Gtk::Menu& IndexPage::openMenu() {
     menu_->append(*item);
   }
   menu_->show_all();
-  menu_->attach_to_widget(*menuButton_);
+  // Attached to the button's holder rather than the button itself: GTK leaves a menu attached
+  // to a plain button out of the accessibility tree (only a GtkMenuButton lists it), so screen
+  // readers and other assistive tools could not reach the entries. Attached elsewhere it is a
+  // top-level window of the application there; it still opens at the button.
+  menu_->attach_to_widget(menuOverlay_);
   menu_->popup_at_widget(menuButton_, Gdk::GRAVITY_SOUTH_EAST, Gdk::GRAVITY_NORTH_EAST, nullptr);
   return *menu_;
 }

@@ -1,0 +1,219 @@
+"""Shared set-up of the end-to-end scripts: the installed bundle, one runner process with its own
+data folder, waiting for conditions, the accessibility tree (dogtail over AT-SPI), real input
+through the X server's XTEST extension, and screenshots.
+
+The scripts run under tests/run-gui.sh (Xvfb, a private D-Bus session, the AT-SPI bridge on).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import warnings
+
+
+BUILD_DIR = None
+BUNDLE = None
+TIMEOUT = 30.0
+
+
+def wait_for(predicate, timeout=TIMEOUT, what="condition"):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what)
+
+
+class Runner:
+    """One zelvor_runner process with its own HOME and data folder."""
+
+    def __init__(self, args=(), home=None):
+        self.tmp = tempfile.mkdtemp(prefix="zelvor-e2e-")
+        self.home = home or self.tmp
+        self.data_dir = os.path.join(self.home, "data")
+        self.args_file = os.path.join(self.tmp, "entry-args")
+        self.log_path = os.path.join(self.tmp, "out.log")
+        env = dict(os.environ, HOME=self.home, ZELVOR_DATA_DIR=self.data_dir, LC_ALL="C.UTF-8",
+                   ZELVOR_ENTRY_ARGUMENTS_FILE=self.args_file)
+        self.log = open(self.log_path, "wb")
+        self.proc = subprocess.Popen([os.path.join(BUNDLE, "zelvor_runner"), *args], env=env,
+                                     stdout=self.log, stderr=subprocess.STDOUT, cwd=self.tmp)
+
+    def output(self):
+        with open(self.log_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def entry_arguments(self):
+        wait_for(lambda: os.path.exists(self.args_file) and "entry arguments:" in self.output(),
+                 what="entry arguments")
+        with open(self.args_file, "rb") as f:
+            raw = f.read()
+        return [a.decode() for a in raw.split(b"\0")[:-1]]
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def run_tests():
+    """Installs the bundle of the build folder given as the first argument into a temporary
+    folder (so the installed run-time search path is what finds the libraries), then runs the
+    calling script's test cases."""
+    global BUILD_DIR, BUNDLE
+    BUILD_DIR = os.path.abspath(sys.argv.pop(1))
+    bundle_parent = tempfile.mkdtemp(prefix="zelvor-bundle-")
+    BUNDLE = os.path.join(bundle_parent, "bundle")
+    try:
+        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", BUNDLE], check=True,
+                       stdout=subprocess.DEVNULL)
+        unittest.main(module="__main__", verbosity=2)
+    finally:
+        shutil.rmtree(bundle_parent, ignore_errors=True)
+
+
+# --- the accessibility tree ----------------------------------------------------------------
+
+def _tree():
+    os.environ.setdefault("DOGTAIL_LOGGING", "0")
+    from dogtail import config as dogtail_config
+    from dogtail import tree
+
+    # pyatspi calls libatspi functions that newer releases mark deprecated; the noise hides failures.
+    warnings.filterwarnings("ignore", message=r"Atspi\.")
+    cfg = dogtail_config.config
+    cfg.logDebugToStdOut = False
+    cfg.logDebugToFile = False
+    cfg.searchShowingOnly = False
+    cfg.defaultDelay = 0.1
+    cfg.searchCutoffCount = 3
+    return tree
+
+
+def app_of(pid):
+    """The runner's application node on the accessibility bus."""
+    tree = _tree()
+
+    def find():
+        for app in tree.root.children:
+            try:
+                if app is not None and app.get_process_id() == pid:
+                    return app
+            except Exception:  # an application went away while we looked
+                pass
+        return None
+    return wait_for(find, what="the runner on the accessibility bus")
+
+
+def find_all(node, role=None, name=None):
+    def match(n):
+        try:
+            return (role is None or n.roleName == role) and (name is None or n.name == name)
+        except Exception:
+            return False
+    return node.findChildren(match)
+
+
+def wait_node(app, role, name, showing=True, timeout=TIMEOUT):
+    def one():
+        for n in find_all(app, role, name):
+            try:
+                if not showing or n.showing:
+                    return n
+            except Exception:  # the node went away while we looked
+                pass
+        return None
+    return wait_for(one, timeout=timeout, what="%s %r" % (role, name))
+
+
+def wait_gone(app, role, name, timeout=TIMEOUT):
+    """Waits until no showing node of that role and name is left."""
+    def gone():
+        for n in find_all(app, role, name):
+            try:
+                if n.showing:
+                    return False
+            except Exception:
+                pass
+        return True
+    wait_for(gone, timeout=timeout, what="%s %r to go" % (role, name))
+
+
+def press(node):
+    """Activates a control through its accessible action, as a screen reader would."""
+    actions = node.actions
+    for name in ("click", "press", "activate"):
+        if name in actions:
+            node.doActionNamed(name)
+            return
+    raise AssertionError("no action on %s: %s" % (node, list(actions)))
+
+
+def type_into(node, text):
+    """Replaces a text field's content through the accessible editable-text interface."""
+    node.text = text
+    wait_for(lambda: node.text == text or (text and node.text == "*" * len(text)) or
+             (text and node.text == "\u2022" * len(text)),
+             what="the text of %r" % node.name)
+
+
+# --- real input through XTEST ----------------------------------------------------------------
+
+class Input:
+    """Key presses and clicks as the X server delivers them from a keyboard and a mouse."""
+
+    def __init__(self):
+        from Xlib import X, XK, display
+        from Xlib.ext import xtest
+        self._X, self._XK, self._xtest = X, XK, xtest
+        self.d = display.Display()
+        if not self.d.has_extension("XTEST"):
+            raise unittest.SkipTest("the X server has no XTEST extension")
+
+    def key(self, name):
+        """Presses and releases one key by its keysym name, e.g. "Return", "space", "Tab"."""
+        code = self.d.keysym_to_keycode(self._XK.string_to_keysym(name))
+        if not code:
+            raise AssertionError("no key code for " + name)
+        self._xtest.fake_input(self.d, self._X.KeyPress, code)
+        self._xtest.fake_input(self.d, self._X.KeyRelease, code)
+        self.d.sync()
+
+    def click(self, node):
+        """A left click in the middle of a node's on-screen box (from its AT-SPI extents)."""
+        (x, y), (w, h) = node.position, node.size
+        if w <= 0 or h <= 0:
+            raise AssertionError("%r has no area on screen" % node.name)
+        # Come from elsewhere, as a hand on the mouse does: a window that opened and closed
+        # under a resting pointer leaves the widget below unaware that the pointer is inside.
+        self._xtest.fake_input(self.d, self._X.MotionNotify, x=x + w + 20, y=y + h + 20)
+        self.d.sync()
+        self._xtest.fake_input(self.d, self._X.MotionNotify, x=x + w // 2, y=y + h // 2)
+        self._xtest.fake_input(self.d, self._X.ButtonPress, 1)
+        self._xtest.fake_input(self.d, self._X.ButtonRelease, 1)
+        self.d.sync()
+
+
+# --- screenshots -----------------------------------------------------------------------------
+
+def screenshot(name):
+    """The whole X screen into $ZELVOR_E2E_SCREENSHOTS/e2e_<name>.png; nothing when it is unset."""
+    out_dir = os.environ.get("ZELVOR_E2E_SCREENSHOTS")
+    if not out_dir:
+        return
+    os.makedirs(out_dir, exist_ok=True)
+    subprocess.run(["import", "-window", "root", os.path.join(out_dir, "e2e_%s.png" % name)],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
