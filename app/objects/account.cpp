@@ -319,6 +319,7 @@ Credential Account::decryptCredentialFromLotContent(const ApiServer& server,
     if (auto written = RecordReader::writtenForm(*credential)) {
       std::string_view view(*written);
       if (!view.empty() && view.front() == 'A') view.remove_prefix(1);
+      while (!view.empty() && (view.front() == ' ' || view.front() == '\t')) view.remove_prefix(1);
       result.credential = SecureBytes(view);
       wipeText(*written);
     }
