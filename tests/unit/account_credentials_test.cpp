@@ -212,3 +212,76 @@ TEST_F(CredentialFlowTest, FailuresOfEachStep) {
 
 }  // namespace
 }  // namespace zelvor
+
+namespace zelvor {
+namespace {
+
+class DepositTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wallet = test::newProfile("Anna", test::units("pass-word-1"));
+    server = fake.server();
+    wallet->addServer(server);
+    event = std::make_shared<VotingEvent>("ev-9");
+  }
+  // A deposit reply whose code is encrypted for `forKey` by the depositor (the fake's keys).
+  Value::Map reply(const PublicKey& forKey) const {
+    return Value::Map{{"Message-Type", Value("lot-code")},
+                      {"Lot-Code~", Value(fake.encryptFor(forKey, "DEP-CODE-1"))},
+                      {"Original-Public-Key", Value(fake.publicKeysConcat())},
+                      {"Original-Sender", Value("organiser@vote.test")},
+                      {"Date", Value("2025-03-01T10:00:00")}};
+  }
+  FakeVotingServer fake;
+  std::shared_ptr<Wallet> wallet;
+  std::shared_ptr<ApiServer> server;
+  std::shared_ptr<VotingEvent> event;
+};
+
+TEST_F(DepositTest, ACodeForTheOwnAccountDecrypts) {
+  test::LogCapture log;
+  auto deposit = runSync(
+      LotCodeFromDeposit::fromMap(reply(*wallet->wallet->publicKeyX()), event, server, wallet->wallet));
+  ASSERT_TRUE(deposit);
+  EXPECT_EQ(deposit->lotCode, "DEP-CODE-1");
+  EXPECT_EQ(deposit->eventId, "ev-9");
+  EXPECT_FALSE(log.contains("DEP-CODE-1"));
+  // Without Original-Sender the reply cannot be read at all.
+  Value::Map noSender = reply(*wallet->wallet->publicKeyX());
+  noSender.erase("Original-Sender");
+  EXPECT_FALSE(runSync(LotCodeFromDeposit::fromMap(noSender, event, server, wallet->wallet)));
+}
+
+TEST_F(DepositTest, ACodeThatDoesNotDecryptIsRememberedOnceAlsoAfterAReload) {
+  const auto other = *MyEcCrypt::createKeyPairX();
+  auto deposit = runSync(LotCodeFromDeposit::fromMap(reply(other.publicKey), event, server, wallet->wallet));
+  ASSERT_TRUE(deposit);
+  EXPECT_FALSE(deposit->lotCode);
+  EXPECT_FALSE(runSync(deposit->wrongCodeAlreadySaved()));
+  runSync(deposit->setAsWrong());
+  runSync(deposit->setAsWrong());
+  ASSERT_EQ(server->accounts->size(), 1u);
+  const auto& marker = server->accounts->front();
+  EXPECT_EQ(marker->eventId, "ev-9");
+  EXPECT_EQ(marker->mode, Mode::event);
+  EXPECT_EQ(marker->dateC, deposit->date);
+  EXPECT_TRUE(runSync(deposit->wrongCodeAlreadySaved()));
+
+  // The stored profile keeps the marker's code under LOT_CODE~, after LOT_CODE_HASH.
+  const std::string yaml = wallet->toYaml();
+  const size_t hash = yaml.find("LOT_CODE_HASH");
+  const size_t code = yaml.find("LOT_CODE~");
+  ASSERT_NE(code, std::string::npos);
+  EXPECT_LT(hash, code);
+  auto reread = Wallet::fromYaml(yaml);
+  ASSERT_TRUE(reread);
+  auto again =
+      runSync(LotCodeFromDeposit::fromMap(reply(other.publicKey), event, reread->servers[0], wallet->wallet));
+  again->lotCodeEncrypted = deposit->lotCodeEncrypted;  // the same deposit
+  EXPECT_TRUE(runSync(again->wrongCodeAlreadySaved()));
+  runSync(again->setAsWrong());
+  EXPECT_EQ(reread->servers[0]->accounts->size(), 1u);
+}
+
+}  // namespace
+}  // namespace zelvor
