@@ -3,6 +3,7 @@
 #include <gtkmm.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <utility>
@@ -11,9 +12,11 @@
 #include "controller/controller_registry.h"
 #include "controller/main_controller.h"
 #include "my_app.h"
+#include "platform/gtk/assets.h"
 #include "platform/gtk/gtk_life_cycle_observer.h"
 #include "platform/gtk/gtk_window_service.h"
 #include "platform/platform.h"
+#include "utils/asset_files.h"
 #include "utils/kvstore/kv_store.h"
 #include "utils/log.h"
 
@@ -60,6 +63,15 @@ std::string documentsFolder() {
   return documents ? documents : g_get_home_dir();
 }
 
+// The core reads its resource files (the server list file) from the bundle's data/assets
+// beside lib/; a build folder without one keeps the core's own fallback.
+void useBundleAssets() {
+  std::error_code ec;
+  const std::filesystem::path bundle =
+      (std::filesystem::path(clientLibraryDir()) / ".." / "data" / "assets").lexically_normal();
+  if (std::filesystem::is_directory(bundle, ec)) AssetFiles::setFolder(bundle.string());
+}
+
 Task<void> runEntryPoint(std::vector<std::string> entryArguments, GtkWidget* engineView) {
   auto view = std::make_shared<ViewRef>(engineView);
   GtkWindow* window = applicationWindow(view->widget);
@@ -77,6 +89,7 @@ Task<void> runEntryPoint(std::vector<std::string> entryArguments, GtkWidget* eng
   dumpEntryArguments(entryArguments);
 
   KvStore::init(documentsFolder());
+  useBundleAssets();
 
   auto controller = ControllerRegistry::instance().put(std::make_shared<MainController>());
   // The window's focus and minimising reach the LifeCycleController MainController registered.

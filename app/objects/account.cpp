@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "controller/http_controller.h"
+#include "message_type/key_submission.h"
+#include "message_type/participant_details_request.h"
 #include "objects/api_server.h"
+#include "objects/participant_data.h"
+#include "objects/record_reader.h"
 #include "objects/stored_map_reader.h"
 #include "utils/clock.h"
 #include "utils/crypt/crypto_primitives.h"
@@ -10,6 +15,7 @@
 #include "utils/crypt/my_ec_crypt.h"
 #include "utils/log.h"
 #include "utils/s_utils.h"
+#include "utils/yaml/yaml_converter.h"
 
 namespace zelvor {
 
@@ -231,6 +237,7 @@ bool Account::setLotCode(std::string_view code) {
   }
   lotCode = SecureBytes(code);
   lotCodeHash = MyEcCrypt::hashSha256AsB64(*units);
+  lotCodeEnc.reset();  // a redeemed code ends a marker of an undecryptable deposit
   return true;
 }
 
@@ -262,6 +269,106 @@ void Account::wipeSecrets() {
   keyPairEd.reset();
   credential.reset();
   lotCode.reset();
+}
+
+namespace {
+void wipeText(std::string& text) {
+  if (!text.empty()) detail::secureWipe(text.data(), text.size());
+  text.clear();
+}
+
+// Wipes every text of a parsed value (the parsed lot content holds the credential).
+void wipeValue(Value& value) {
+  if (value.isText()) {
+    wipeText(value.asText());
+  } else if (value.isList()) {
+    for (Value& item : value.asList()) wipeValue(item);
+  } else if (value.isMap()) {
+    for (auto& entry : value.asMap()) wipeValue(entry.second);
+  }
+}
+}  // namespace
+
+Credential Account::decryptCredentialFromLotContent(const ApiServer& server,
+                                                    std::string_view cipherText) const {
+  if (!keyPairX) return Credential::failure("decryptCredentialFromLotContent: the account has no key pair");
+  if (!server.publicKeyX)
+    return Credential::failure("decryptCredentialFromLotContent: the server has no public key");
+  auto clear = MyAesCrypt::decryptMessage(*keyPairX, SUtils::trim(cipherText), *server.publicKeyX);
+  if (!clear) return Credential::failure(clear.error());
+  std::string text = SUtils::trim(*clear);
+  wipeText(*clear);
+  // A credential of digits or one that reads like a boolean must stay a text.
+  static constexpr std::string_view kKey = "credential: ";
+  if (const size_t pos = text.find(kKey); pos != std::string::npos) text.insert(pos + kKey.size(), "A");
+  std::string parseError;
+  std::optional<Value> parsed = YamlConverter::parse(text, &parseError);
+  wipeText(text);
+  wipeText(parseError);  // may quote the content
+  if (!parsed || !parsed->isMap()) {
+    if (parsed) wipeValue(*parsed);
+    Log::e(tag, "decryptCredentialFromLotContent: the decrypted content is no YAML map");
+    return Credential::failure(kLotContentUnreadable);
+  }
+  Credential result;
+  const Value::Map& map = parsed->asMap();
+  if (const Value* id = map.find("participant_id"); id && !id->isNull()) {
+    result.participantId = RecordReader::writtenForm(*id);
+  }
+  if (const Value* credential = map.find("credential"); credential && !credential->isNull()) {
+    if (auto written = RecordReader::writtenForm(*credential)) {
+      std::string_view view(*written);
+      if (!view.empty() && view.front() == 'A') view.remove_prefix(1);
+      while (!view.empty() && (view.front() == ' ' || view.front() == '\t')) view.remove_prefix(1);
+      result.credential = SecureBytes(view);
+      wipeText(*written);
+    }
+  }
+  wipeValue(*parsed);
+  return result;
+}
+
+Task<ServerResponse> Account::submitIdToServer(std::shared_ptr<ApiServer> server) {
+  if (!credential) {
+    ServerResponse response;
+    response.setErrorMessage(kCredentialMissing);
+    co_return response;
+  }
+  const std::string_view clear(reinterpret_cast<const char*>(credential->data()), credential->size());
+  auto encrypted = encryptServerMessage(clear, *server);
+  if (!encrypted) {
+    ServerResponse response;
+    response.setErrorMessage("Can not encrypt the credential for the server");
+    co_return response;
+  }
+  HttpController http;
+  ServerResponse response = co_await http.serverRequestSigned(*this, keySubmission(*encrypted, eventId),
+                                                              *server, "submitIdToServer");
+  co_return response;
+}
+
+Task<KeyCheckResult> Account::checkUsersPubKeyOnServer(std::shared_ptr<ApiServer> server) {
+  KeyCheckResult result;
+  if (!userId || userId->empty()) co_return result;
+  HttpController http;
+  result.response = co_await http.serverRequestSigned(*this, participantDetailsRequest(*userId), *server,
+                                                      "checkUsersPubKeyOnServer");
+  if (!result.response.isOk("checkUsersPubKeyOnServer") || !result.response.bodyMap) co_return result;
+  const Value* data = result.response.bodyMap->find("Participant-Data");
+  if (!data || data->isNull()) co_return result;
+  std::string why;
+  auto participant = ParticipantData::fromMap(*data, &why);
+  if (!participant) {
+    Log::w(tag, "checkUsersPubKeyOnServer: Participant-Data unreadable: " + why);
+    result.matches = false;
+    co_return result;
+  }
+  const std::string own = publicKeysConcat().value_or("");
+  Log::d(tag, "checkUsersPubKeyOnServer; participantData.publicKey; " + participant->publicKey +
+                  "; publicKeysConcat:" + own);
+  result.matches = !participant->publicKey.empty() && participant->publicKey == own;
+  result.response.resultData = *participant;
+  co_return result;
 }
 
 }  // namespace zelvor

@@ -4,7 +4,8 @@
 // and server-assigned user ids are kept wrapped with the profile password; the key pairs exist
 // only while the profile is unlocked.
 //
-// Every operation here is synchronous: it does only fast local crypto, no I/O.
+// The record operations are synchronous (fast local crypto, no I/O); the credential requests
+// and key checks at the end send requests and are tasks.
 #include <memory>
 #include <optional>
 #include <span>
@@ -12,7 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "async/task.h"
+#include "objects/credential.h"
 #include "objects/mode.h"
+#include "objects/server_response.h"
 #include "utils/crypt/key_pair.h"
 #include "utils/crypt/secure_bytes.h"
 #include "utils/crypt/utf16_units.h"
@@ -22,6 +26,13 @@
 namespace zelvor {
 
 class ApiServer;
+
+// The outcome of a key check: whether the server holds this account's public keys (nothing
+// when it could not say), and the response (its resultData holds the ParticipantData).
+struct KeyCheckResult {
+  std::optional<bool> matches;
+  ServerResponse response;
+};
 
 class Account {
  public:
@@ -100,7 +111,8 @@ class Account {
   // The message cipher text of text for the server (own X25519 pair, server's X25519 key).
   std::optional<std::string> encryptServerMessage(std::string_view text, const ApiServer& server) const;
 
-  // lotCode := code; lotCodeHash := Base64 SHA-256 of its UTF-16 units. False (nothing set)
+  // lotCode := code; lotCodeHash := Base64 SHA-256 of its UTF-16 units; a marker's lotCodeEnc
+  // is dropped. False (nothing set)
   // for a code that is no UTF-8.
   bool setLotCode(std::string_view code);
   // Whether the code hashes to lotCodeHash (false when there is no hash).
@@ -115,6 +127,23 @@ class Account {
 
   // Forgets the key pairs, the credential and the lot code (their buffers are wiped).
   void wipeSecrets();
+
+  // --- Credentials and key checks. The account must outlive the tasks. ---
+  static constexpr const char* kCredentialMissing = "Credential may not be null";
+  static constexpr const char* kLotContentUnreadable = "Can not read the lot content";
+
+  // Decrypts a lot content (own X25519 pair, the server's X25519 key) and reads
+  // participant_id and credential from it; a credential stays a text even when it looks like
+  // a number or a boolean. Any failure gives a Credential with only `error`. Neither the clear
+  // content nor the credential is ever logged.
+  Credential decryptCredentialFromLotContent(const ApiServer& server, std::string_view cipherText) const;
+  // Submits this account's public keys with its credential (encrypted for the server) in a
+  // signed key-submission. Without a credential nothing is sent and the response fails with
+  // "Credential may not be null".
+  Task<ServerResponse> submitIdToServer(std::shared_ptr<ApiServer> server);
+  // Asks the server for the participant's registered public keys and compares them with this
+  // account's. Nothing without a user id or when the server does not say.
+  Task<KeyCheckResult> checkUsersPubKeyOnServer(std::shared_ptr<ApiServer> server);
 };
 
 }  // namespace zelvor

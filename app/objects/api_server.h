@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "async/task.h"
 #include "objects/account.h"
+#include "objects/server_response.h"
 #include "utils/crypt/key_pair.h"
 #include "utils/crypt/utf16_units.h"
 #include "utils/value/value.h"
@@ -74,6 +76,43 @@ class ApiServer {
   void loadAccountsFromWallet(const Wallet& wallet);
   // Each account decrypts its stored user id with the profile's password units.
   void decryptAccountsUserId(std::span<const uint16_t> pwd);
+
+  // --- Requests. The server object must outlive the tasks below (they fill it). ---
+
+  // Failure texts of the server details request.
+  static constexpr const char* kCannotCreateKeys = "Can not create Public Keys";
+  static constexpr const char* kWrongServer = "Wrong Server, can not talk with him";
+  static constexpr const char* kMissingPublicKey = "Missing PublicKey";
+
+  // Asks for the server's keys, self-description and groups: signed by a valid account, else
+  // unsigned. A usable reply sets serverPublicKeys with both keys, description, keyManagerUrl
+  // and groups. Keys that cannot be made leave the keys held before unchanged.
+  Task<ServerResponse> requestServerDetails(std::shared_ptr<Account> account = nullptr);
+  // Fetches the groups; a failed request leaves `groups` empty.
+  Task<ServerResponse> sGroupListRequest(std::shared_ptr<Account> account = nullptr);
+  // `groups` := the items of the map's `Groups` (a malformed item is skipped).
+  void _fillGroupList(const Value::Map& map);
+  // The events of a group in resultData (std::vector<std::shared_ptr<VotingEvent>>). With
+  // force given and false, a non-empty cached list is returned without a request; otherwise
+  // the list is fetched and replaces the cached one (empty on failure).
+  Task<ServerResponse> eventsByGroup(std::shared_ptr<Account> account, std::shared_ptr<Group> group,
+                                     std::optional<bool> force = std::nullopt,
+                                     bool includeOpenVotings = false);
+  Task<ServerResponse> _sEventListRequest(std::shared_ptr<Account> account, std::shared_ptr<Group> group,
+                                          bool includeOpenVotings);
+  // The first group with the identifier; nullptr for an empty identifier or none.
+  std::shared_ptr<Group> getGroupById(std::string_view id) const;
+  // The first cached event of the group with the identifier, or nullptr.
+  std::shared_ptr<VotingEvent> getEventById(const Group& group, std::string_view eventId) const;
+
+  // The servers offered for selection, from the server list service named by the asset
+  // server_list.txt (a JSON object with "URL"; ZELVOR_SERVER_LIST_URL overrides it). Empty
+  // when the request fails; a missing or broken file gives the default address ("https://").
+  static Task<std::vector<std::shared_ptr<ApiServer>>> createServerListFromAssetUrl();
+  // The address of the server list service as createServerListFromAssetUrl uses it.
+  static std::string serverListServiceUrl();
+  // The servers of a server list reply's `Server-List`, in order; malformed records skipped.
+  static std::vector<std::shared_ptr<ApiServer>> serverListFromReply(const Value::Map& body);
 };
 
 }  // namespace zelvor

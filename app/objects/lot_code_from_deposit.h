@@ -6,13 +6,16 @@
 #include <optional>
 #include <string>
 
+#include "async/task.h"
 #include "utils/crypt/key_pair.h"
 #include "utils/date_time.h"
 #include "utils/value/value.h"
 
 namespace zelvor {
 
+class Account;
 class ApiServer;
+struct VotingEvent;
 
 struct LotCodeFromDeposit {
   static constexpr const char* tag = "LotCodeFromDeposit";
@@ -44,6 +47,24 @@ struct LotCodeFromDeposit {
   // when the reply cannot be read (the caller treats it as a code that could not be decrypted).
   static std::optional<LotCodeFromDeposit> readReply(const Value::Map& reply, std::string eventId,
                                                      std::shared_ptr<ApiServer> server);
+
+  // Reads a lot-code reply for the event on the server and, when it holds a code and the
+  // depositor's keys, decrypts the code with the own account (the current profile's when
+  // nullptr). Nothing when the reply cannot be read; a code that does not decrypt leaves
+  // lotCode absent (logged as a warning, never the code).
+  static Task<std::optional<LotCodeFromDeposit>> fromMap(Value::Map reply, std::shared_ptr<VotingEvent> event,
+                                                         std::shared_ptr<ApiServer> server,
+                                                         std::shared_ptr<Account> own = nullptr);
+  // Decrypts lotCodeEncrypted with the own account's X25519 pair (the current profile's when
+  // nullptr); the lot code, or nothing when it cannot. The record must outlive the task.
+  Task<std::optional<std::string>> decryptLotCode(std::shared_ptr<Account> own = nullptr);
+  // Whether one of the server's accounts already holds this deposit's encrypted code as its
+  // lot code (the marker of a code that did not decrypt).
+  Task<bool> wrongCodeAlreadySaved();
+  // Remembers a code that does not decrypt: a marker event account (user id the current time
+  // in milliseconds, the deposit's event and date) holding the encrypted code, kept in the
+  // stored profile under LOT_CODE~; then the profile is saved. Once per deposit.
+  Task<void> setAsWrong();
 
   // Makes publicKeyEd and publicKeyX from depositorPublicKeys (Base64 of exactly 64 bytes:
   // Ed25519 bytes 0-31, X25519 bytes 32-63). True when both keys were made.

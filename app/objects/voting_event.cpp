@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "controller/http_controller.h"
+#include "message_type/event_details_request.h"
+#include "message_type/voting_list_request.h"
+#include "objects/account.h"
+#include "objects/api_server.h"
 #include "objects/credential_rules.h"
 #include "objects/naming_rules.h"
 #include "objects/record_reader.h"
@@ -151,6 +156,26 @@ void VotingEvent::applyVotingListReply(const Value::Map& body) {
   if (!list || list->isNull()) return;
   votings = Voting::listFromValue(list, "sVotingListRequest");
   Log::d(tag, "sVotingListRequest; votings: " + std::to_string(votings.size()));
+}
+
+Task<ServerResponse> VotingEvent::sEventDetailsRequest(std::shared_ptr<ApiServer> server,
+                                                       std::shared_ptr<Account> account) {
+  HttpController http;
+  ServerResponse response = co_await http.serverRequest(eventDetailsRequest(id), account.get(), *server);
+  if (!response.isOk("sEventDetailsRequest")) co_return response;
+  if (auto failure = applyEventDetailsReply(response.bodyMap.value_or(Value::Map{}))) {
+    response.setErrorMessage(*failure);
+  }
+  co_return response;
+}
+
+Task<ServerResponse> VotingEvent::sVotingListRequest(std::shared_ptr<ApiServer> server,
+                                                     std::shared_ptr<Account> account) {
+  votings.clear();
+  HttpController http;
+  ServerResponse response = co_await http.serverRequest(votingListRequest(id), account.get(), *server);
+  if (response.isOk("sVotingListRequest") && response.bodyMap) applyVotingListReply(*response.bodyMap);
+  co_return response;
 }
 
 void VotingEvent::_sortVotingList() {

@@ -6,14 +6,19 @@
 #include <string_view>
 #include <vector>
 
+#include "async/task.h"
 #include "objects/client_data.h"
 #include "objects/lot_code_rules.h"
+#include "objects/server_response.h"
 #include "objects/voting.h"
 #include "objects/voting_count.h"
 #include "utils/date_time.h"
 #include "utils/value/value.h"
 
 namespace zelvor {
+
+class Account;
+class ApiServer;
 
 struct VotingEvent {
   static constexpr const char* tag = "VotingEvent";
@@ -55,6 +60,16 @@ struct VotingEvent {
   // The reply half of the voting list request, for a reply that passed isOk: `votings`
   // becomes the reply's `Votings`, in order, not sorted (empty when it has none).
   void applyVotingListReply(const Value::Map& body);
+
+  // Asks for the event's data, participation figures and votings (unsigned; From names the
+  // account when given) and fills the event with applyEventDetailsReply. The event must
+  // outlive the task.
+  Task<ServerResponse> sEventDetailsRequest(std::shared_ptr<ApiServer> server,
+                                            std::shared_ptr<Account> account = nullptr);
+  // Empties `votings`, then asks for the event's votings and fills them with
+  // applyVotingListReply (not sorted). The event must outlive the task.
+  Task<ServerResponse> sVotingListRequest(std::shared_ptr<ApiServer> server,
+                                          std::shared_ptr<Account> account = nullptr);
 
   // Orders `votings` by `clientData.votingSortOrder`, then records the resulting order there.
   void _sortVotingList();

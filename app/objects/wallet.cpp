@@ -1,8 +1,13 @@
 #include "objects/wallet.h"
 
+#include "controller/http_controller.h"
+#include "controller/main_controller.h"
+#include "message_type/lot_request.h"
+#include "objects/voting_event.h"
 #include "utils/clock.h"
 #include "utils/crypt/crypto_primitives.h"
 #include "utils/log.h"
+#include "utils/s_util.h"
 #include "utils/s_utils.h"
 #include "utils/yaml/yaml_converter.h"
 #include "utils/yaml/yaml_writer.h"
@@ -136,6 +141,85 @@ void Wallet::wipeSecrets() {
       if (account) account->wipeSecrets();
     }
   }
+}
+
+Task<CredentialResponse> Wallet::requestCredentialsFromLot(std::shared_ptr<VotingEvent> event,
+                                                           std::string lotCode,
+                                                           std::shared_ptr<ApiServer> server) {
+  CredentialResponse result;
+  auto account = std::make_shared<Account>(Mode::event);
+  const bool keysMade = account->createNewKeys();
+  account->userId = SUtil::createUuid();
+  auto encrypted = keysMade ? account->encryptServerMessage(lotCode, *server) : std::nullopt;
+  if (!encrypted) {
+    result.lotOk = false;
+    result.lotResponse.setErrorMessage("Can not encrypt the lot code for the server");
+    co_return result;
+  }
+  HttpController http;
+  result.lotResponse = co_await http.serverRequestSigned(*account, lotRequest(event->id, *encrypted), *server,
+                                                         "requestVotingCredentialsFromLot");
+  if (!result.lotResponse.isOk("requestVotingCredentialsFromLot")) {
+    result.lotOk = false;
+    co_return result;
+  }
+  const Value::Map body = result.lotResponse.bodyMap.value_or(Value::Map{});
+  std::string error = kUnexpectedError;
+  if (const Value* content = body.find("Lot-Content~"); content && content->isText()) {
+    Credential credential = account->decryptCredentialFromLotContent(*server, content->asText());
+    if (credential.participantId && credential.credential) {
+      result.lotOk = true;
+      co_return co_await keySubmission(std::move(*credential.credential), std::move(result), event,
+                                       std::move(lotCode), server, *credential.participantId);
+    }
+    if (credential.error) error = *credential.error;
+  } else if (const Value* reason = body.find("Rejection-Reason"); reason && !reason->isNull()) {
+    error = SUtils::trim(reason->isText() ? reason->asText() : reason->toString());
+  }
+  result.lotResponse.setErrorMessage(error);
+  result.lotOk = false;
+  co_return result;
+}
+
+Task<CredentialResponse> Wallet::keySubmission(SecureBytes credential, CredentialResponse response,
+                                               std::shared_ptr<VotingEvent> event, std::string lotCode,
+                                               std::shared_ptr<ApiServer> server, std::string participantId) {
+  std::shared_ptr<Account> existing = accountForEvent(*server, event->id);
+  // Re-key a copy: the profile's account changes only once the server took the new keys.
+  auto account = existing ? std::make_shared<Account>(*existing) : std::make_shared<Account>(Mode::event);
+  account->userId = participantId;
+  account->userIdEnc.reset();  // wrapped again for the new user id
+  account->credential = std::move(credential);
+  account->createNewKeys();
+  if (account->mode == Mode::event) account->eventId = event->id;
+
+  response.submissionResponse = co_await account->submitIdToServer(server);
+  if (!response.submissionResponse.isOk("keySubmission")) {
+    response.submissionOk = false;
+    co_return response;
+  }
+  account->credential.reset();  // used; never kept
+  account->setLotCode(lotCode);
+  bool stored = false;
+  if (existing) {
+    stored = pwdBytes && account->encryptKeys(*pwdBytes) && account->encryptUserId(*pwdBytes);
+    if (stored) {
+      *existing = *account;  // the same object, listed once
+      account = existing;
+    }
+  } else {
+    stored = addAccount(server, account);
+  }
+  if (!stored) {
+    Log::e(tag, "keySubmission: the new keys could not be stored in the profile");
+    response.submissionResponse.setErrorMessage("Can not store the account in the profile");
+    response.submissionOk = false;
+    co_return response;
+  }
+  if (auto mc = MainController::to()) co_await mc->onWalletChanged();
+  response.submissionOk = true;
+  response.account = account;
+  co_return response;
 }
 
 }  // namespace zelvor

@@ -4,20 +4,24 @@
 // Stored as one YAML text; private keys and server user ids inside it are wrapped with the
 // password. A profile read from the store is locked until decryptAccounts.
 //
-// Every operation here is synchronous: parsing, writing and the key unwrapping are fast
-// local work without I/O.
+// The record operations are synchronous (parsing, writing and key unwrapping are fast local
+// work); the credential requests at the end send requests and are tasks.
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "async/task.h"
 #include "objects/account.h"
 #include "objects/api_server.h"
+#include "objects/credential_response.h"
 #include "utils/crypt/secure_bytes.h"
 #include "utils/crypt/utf16_units.h"
 
 namespace zelvor {
+
+struct VotingEvent;
 
 class Wallet {
  public:
@@ -65,6 +69,23 @@ class Wallet {
 
   // Forgets the password units and every account's key pairs, credential and lot code.
   void wipeSecrets();
+
+  // --- Credential requests. The profile must outlive the tasks. ---
+  static constexpr const char* kUnexpectedError = "Unexpected error";
+
+  // Redeems a lot code: a fresh event account sends the code (encrypted for the server) in a
+  // signed lot-request, decrypts the returned lot content and, with its participant id and
+  // credential, runs keySubmission. lotOk/lotResponse tell the lot step's outcome.
+  Task<CredentialResponse> requestCredentialsFromLot(std::shared_ptr<VotingEvent> event, std::string lotCode,
+                                                     std::shared_ptr<ApiServer> server);
+  // Submits new keys for the participant with the credential: the profile's account for the
+  // event (re-keyed in place, listed once) or a new event account. On success the account
+  // keeps the lot code, is added to the server entry when new, and the profile is saved
+  // (MainController::onWalletChanged). A failed submission leaves an existing account as it
+  // was.
+  Task<CredentialResponse> keySubmission(SecureBytes credential, CredentialResponse response,
+                                         std::shared_ptr<VotingEvent> event, std::string lotCode,
+                                         std::shared_ptr<ApiServer> server, std::string participantId);
 };
 
 }  // namespace zelvor
