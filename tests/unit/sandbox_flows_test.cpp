@@ -2,20 +2,32 @@
 // sandbox's CA): server details and verified signed replies, groups and events, redeeming a
 // lot code into an event account, the voting list, a ballot of every voting type, a ballot
 // replacing an earlier one, the counted result of a closed voting, the key check, the refusals
-// a real server sends, and a restart in between that loses nothing. One sandbox per suite.
+// a real server sends, and a restart in between that loses nothing; identity verification
+// through the key service (the browser's part as plain HTTP requests), a deposited lot code
+// fetched and redeemed, another device re-registering the participant, a reply whose
+// signature does not verify, and malformed or forged requests. One sandbox per suite.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <regex>
 
 #include "async/async.h"
 #include "controller/http_controller.h"
 #include "message_type/ballot.h"
+#include "message_type/event_list_request.h"
+#include "message_type/lot_code_request.h"
+#include "message_type/participant_details_request.h"
 #include "objects/error_message.h"
 #include "objects/group.h"
+#include "objects/lot_code_from_deposit.h"
 #include "objects/voting_event.h"
 #include "objects/voting_type.h"
 #include "objects/wallet.h"
+#include "platform/http_client.h"
 #include "sandbox_process.h"
 #include "test_support.h"
 #include "wallet_test_util.h"
@@ -67,6 +79,101 @@ class SandboxFlowsTest : public ::testing::Test {
     for (const auto& v : event.votings)
       if (v->id == id) return v;
     return nullptr;
+  }
+
+  // --- The key service as a browser and the key manager screen see it: plain HTTP. ---
+  struct KeyData {
+    std::string participantId;
+    std::string status;      // participant_status before the credential was issued
+    std::string credential;  // a secret: never printed by an assertion
+  };
+
+  static HttpResult browse(const std::string& url) { return runSync(HttpClient::create()->get(url, {})); }
+
+  // A status record (a JSON object); its text is not printed, it may hold a credential.
+  static nlohmann::json statusRecord(const std::string& url) {
+    HttpResult r = browse(url);
+    EXPECT_EQ(r.statusCode, std::optional<int>(200)) << url;
+    auto record = nlohmann::json::parse(r.body.value_or(""), nullptr, false);
+    EXPECT_TRUE(record.is_object()) << "status record of " << url << " is no JSON object";
+    return record.is_object() ? record : nlohmann::json::object();
+  }
+
+  static HttpResult logIn(const std::string& session, const std::string& user, const std::string& password) {
+    return runSync(HttpClient::create()->post(
+        sb->url() + "/keys/login", "session=" + session + "&username=" + user + "&password=" + password,
+        {{"Content-Type", "application/x-www-form-urlencoded"}}));
+  }
+
+  static std::string sessionOf(const std::string& url) {
+    auto p = url.find("session=");
+    if (p == std::string::npos) return "";
+    auto value = url.substr(p + 8);
+    return value.substr(0, value.find('&'));
+  }
+
+  // The demo login's password: demo-info sets a new one and prints it.
+  static std::string demoPassword() {
+    auto out = sb->admin({"demo-info"});
+    std::smatch m;
+    if (!out || !std::regex_search(*out, m, std::regex("Passwort \"([A-Za-z0-9]+)\""))) return "";
+    return m[1];
+  }
+
+  // Identity verification as the key manager screen runs it: the status record sends the
+  // browser to the login page; after the login the status address names the participant;
+  // register (unregistered) or renewal (already registered) issues the credential, which the
+  // next poll of the status address brings as well.
+  static KeyData verifyIdentity(const ApiServer& api, const std::string& password) {
+    KeyData data;
+    nlohmann::json start = statusRecord(api.keyManagerUrl);
+    const std::string redirect = start.value("redirect", "");
+    const std::string urlStatus = start.value("url_status", "");
+    EXPECT_FALSE(start.contains("profile"));
+    EXPECT_EQ(HttpController::hostOf(redirect), HttpController::hostOf(api.keyManagerUrl));
+    const std::string session = sessionOf(redirect);
+    EXPECT_FALSE(session.empty());
+    EXPECT_EQ(sessionOf(urlStatus), session);  // the polling and the browser window meet
+
+    HttpResult page = browse(redirect);
+    EXPECT_EQ(page.statusCode, std::optional<int>(200));
+    EXPECT_NE(page.body.value_or("").find("Anmeldung beim Schlüsseldienst"), std::string::npos);
+    EXPECT_NE(page.body.value_or("").find("name=\"password\""), std::string::npos);
+    // A wrong password is refused and leaves the session without a participant.
+    HttpResult wrong = logIn(session, "demo", "falsches-passwort");
+    EXPECT_EQ(wrong.statusCode, std::optional<int>(401));
+    EXPECT_NE(wrong.body.value_or("").find("Benutzername oder Passwort ist falsch."), std::string::npos);
+    EXPECT_FALSE(statusRecord(urlStatus).contains("profile"));
+    // The login ends on the done page (the 303 is followed).
+    HttpResult done = logIn(session, "demo", password);
+    EXPECT_EQ(done.statusCode, std::optional<int>(200));
+    EXPECT_NE(done.body.value_or("").find("Anmeldung erfolgreich"), std::string::npos);
+
+    nlohmann::json known = statusRecord(urlStatus);
+    EXPECT_TRUE(known.contains("profile") && known["profile"].is_object());
+    EXPECT_FALSE(known.contains("credential"));
+    data.participantId = known.value("participant_id", "");
+    data.status = known.value("participant_status", "");
+    const std::string next = known.value(data.status == "unregistered" ? "url_register" : "url_renewal", "");
+    EXPECT_EQ(sessionOf(next), session);
+    nlohmann::json issued = statusRecord(next);
+    EXPECT_EQ(issued.value("participant_status", ""), "complete");
+    data.credential = issued.value("credential", "");
+    EXPECT_FALSE(data.credential.empty());
+    EXPECT_TRUE(statusRecord(urlStatus).value("credential", "") == data.credential);
+    return data;
+  }
+
+  // Registers the profile's own account with the key service's participant and credential.
+  static ServerResponse registerOwnAccount(Account& own, const KeyData& data,
+                                           std::shared_ptr<ApiServer> api) {
+    own.userId = data.participantId;
+    own.credential = SecureBytes(std::string_view(data.credential));
+    return runSync(own.submitIdToServer(std::move(api)));
+  }
+
+  static std::optional<bool> keyCheck(Account& account, std::shared_ptr<ApiServer> api) {
+    return runSync(account.checkUsersPubKeyOnServer(std::move(api))).matches;
   }
 
   static SandboxProcess* sb;
@@ -205,6 +312,233 @@ TEST_F(SandboxFlowsTest, RedeemVoteEveryTypeReplaceCloseAndRead) {
   CredentialResponse unknown = runSync(wallet->requestCredentialsFromLot(event, "XXXX-XXXX-XXXX", server));
   EXPECT_FALSE(unknown.lotOk);
   EXPECT_NE(shown(unknown.lotResponse).find("(Code: 20"), std::string::npos) << shown(unknown.lotResponse);
+}
+
+TEST_F(SandboxFlowsTest, IdentityVerificationDepositedLotCodeAndReRegistration) {
+  ASSERT_EQ(server->keyManagerUrl, sb->keyManagerUrl());
+  ASSERT_TRUE(server->registrationRequired());
+  const std::string password = demoPassword();
+  ASSERT_FALSE(password.empty()) << "demo-info printed no password";
+
+  // The profile's own account becomes the demo participant through the key service.
+  KeyData first = verifyIdentity(*server, password);
+  ASSERT_FALSE(first.participantId.empty());
+  ASSERT_FALSE(first.credential.empty());
+  EXPECT_EQ(first.status, "unregistered");
+  auto own = wallet->wallet;
+  ServerResponse registered = registerOwnAccount(*own, first, server);
+  ASSERT_TRUE(registered.isOk()) << ErrorMessage(registered).displayText;
+  EXPECT_EQ(keyCheck(*own, server), std::optional<bool>(true));
+
+  // The event list tells the participant that a lot code waits in the Urabstimmung.
+  auto wg = server->getGroupById("wg-lindenpark");
+  ASSERT_TRUE(wg);
+  ASSERT_TRUE(runSync(server->eventsByGroup(own, wg, true)).isOk());
+  auto ua = server->getEventById(*wg, "urabstimmung-2025");
+  ASSERT_TRUE(ua);
+  EXPECT_TRUE(ua->lotCodeDeposited);
+
+  // The deposited code is fetched by the own account, decrypted and redeemed.
+  HttpController http;
+  ServerResponse depositReply =
+      runSync(http.serverRequestSigned(*own, lotCodeRequest(ua->id), *server, "lotCodeRequest"));
+  ASSERT_TRUE(depositReply.isOk()) << ErrorMessage(depositReply).displayText;
+  auto deposit = runSync(LotCodeFromDeposit::fromMap(*depositReply.bodyMap, ua, server, own));
+  ASSERT_TRUE(deposit);
+  EXPECT_EQ(deposit->eventId, ua->id);
+  ASSERT_TRUE(deposit->lotCode) << "the deposited code did not decrypt";
+  EXPECT_TRUE(std::regex_match(*deposit->lotCode, std::regex("[0-9]{4}-[0-9]{4}-[0-9]{4}")));
+  EXPECT_FALSE(runSync(deposit->wrongCodeAlreadySaved()));
+  CredentialResponse redeemed = runSync(wallet->requestCredentialsFromLot(ua, *deposit->lotCode, server));
+  ASSERT_TRUE(redeemed.lotOk) << ErrorMessage(redeemed.lotResponse).displayText;
+  ASSERT_TRUE(redeemed.submissionOk) << ErrorMessage(redeemed.submissionResponse).displayText;
+  auto account = redeemed.account;
+  ASSERT_TRUE(account);
+  EXPECT_EQ(account->eventId, std::optional<std::string>("urabstimmung-2025"));
+  EXPECT_EQ(keyCheck(*account, server), std::optional<bool>(true));
+  // A usable event account: it votes in the Urabstimmung.
+  ASSERT_TRUE(runSync(ua->sVotingListRequest(server, account)).isOk());
+  auto variante = find(*ua, "ua25-variante");
+  ASSERT_TRUE(variante);
+  ASSERT_FALSE(variante->options.empty());
+  variante->setVoteSingle(variante->options[1]);
+  ServerResponse vote = send(*account, *ua, *variante);
+  EXPECT_TRUE(vote.isOk()) << ErrorMessage(vote).displayText;
+  // The deposit is used up: the event list no longer names it.
+  ASSERT_TRUE(runSync(server->eventsByGroup(own, wg, true)).isOk());
+  ua = server->getEventById(*wg, "urabstimmung-2025");
+  ASSERT_TRUE(ua);
+  EXPECT_FALSE(ua->lotCodeDeposited);
+
+  // Another device (a second profile) verifies the same login and renews the credential.
+  auto other = test::newProfile("Bernd", test::units("pass-word-2"));
+  auto otherServer = std::make_shared<ApiServer>(sb->url());
+  ASSERT_TRUE(runSync(otherServer->requestServerDetails()).isOk());
+  KeyData second = verifyIdentity(*otherServer, password);
+  EXPECT_EQ(second.participantId, first.participantId);
+  EXPECT_EQ(second.status, "complete");
+  EXPECT_TRUE(second.credential != first.credential) << "renewal handed out the old credential";
+  ServerResponse reRegistered = registerOwnAccount(*other->wallet, second, otherServer);
+  ASSERT_TRUE(reRegistered.isOk()) << ErrorMessage(reRegistered).displayText;
+  // The key check now says true for the new device and false for the first.
+  EXPECT_EQ(keyCheck(*other->wallet, otherServer), std::optional<bool>(true));
+  KeyCheckResult stale = runSync(own->checkUsersPubKeyOnServer(server));
+  EXPECT_EQ(stale.matches, std::optional<bool>(false));
+  EXPECT_TRUE(stale.response.isOk());
+  // The first device's old credential no longer matches: its key submission is refused.
+  own->credential = SecureBytes(std::string_view(first.credential));
+  ServerResponse refused = runSync(own->submitIdToServer(server));
+  EXPECT_FALSE(refused.isOk());
+  EXPECT_EQ(ErrorMessage(refused).displayText,
+            "Die Zugangsdaten passen nicht zu diesem Teilnehmer. (Code: 204)");
+  // Nor may the first device fetch the deposit any more.
+  ServerResponse notRegistered =
+      runSync(http.serverRequestSigned(*own, lotCodeRequest("urabstimmung-2025"), *server, "lotCodeRequest"));
+  EXPECT_NE(ErrorMessage(notRegistered).displayText.find("(Code: 103)"), std::string::npos)
+      << ErrorMessage(notRegistered).displayText;
+
+  // The new device gets the deposit, encrypted for the first device's keys: it does not
+  // decrypt and is remembered once as a wrong code.
+  auto uaOther = std::make_shared<VotingEvent>("urabstimmung-2025");
+  ServerResponse otherDeposit = runSync(
+      http.serverRequestSigned(*other->wallet, lotCodeRequest(uaOther->id), *otherServer, "lotCodeRequest"));
+  ASSERT_TRUE(otherDeposit.isOk()) << ErrorMessage(otherDeposit).displayText;
+  auto unreadable =
+      runSync(LotCodeFromDeposit::fromMap(*otherDeposit.bodyMap, uaOther, otherServer, other->wallet));
+  ASSERT_TRUE(unreadable);
+  EXPECT_FALSE(unreadable->lotCode);
+  EXPECT_FALSE(runSync(unreadable->wrongCodeAlreadySaved()));
+  runSync(unreadable->setAsWrong());
+  EXPECT_TRUE(runSync(unreadable->wrongCodeAlreadySaved()));
+  runSync(unreadable->setAsWrong());
+  EXPECT_EQ(otherServer->accounts->size(), 1u);
+}
+
+TEST_F(SandboxFlowsTest, ReplySignedWithAnotherKeyIsNotTrusted) {
+  auto event = std::make_shared<VotingEvent>("mv-2025");
+  auto account = redeem(event);
+  ASSERT_TRUE(account);
+  ASSERT_EQ(keyCheck(*account, server), std::optional<bool>(true));
+
+  // The server's held Ed25519 key swapped for another: the same signed request's reply no
+  // longer verifies, and the client says so instead of using it.
+  Account stranger(Mode::event);
+  ASSERT_TRUE(stranger.createNewKeys());
+  const auto serverKey = server->publicKeyEd;
+  server->publicKeyEd = stranger.publicKeyEd();
+  KeyCheckResult forged = runSync(account->checkUsersPubKeyOnServer(server));
+  server->publicKeyEd = serverKey;
+  EXPECT_FALSE(forged.matches);
+  EXPECT_TRUE(forged.response.signatureFailed());
+  EXPECT_FALSE(forged.response.isOk());
+  EXPECT_EQ(ErrorMessage(forged.response).displayText,
+            std::string("[ERROR]: ") + ServerResponse::kSignatureInvalid);
+  // With the right key the same request verifies again.
+  EXPECT_EQ(keyCheck(*account, server), std::optional<bool>(true));
+}
+
+// A lot code of the event's pattern whose check digits are right (and that was never issued).
+std::string wellFormedLotCode(const std::string& pattern, int crcLength) {
+  std::mt19937 random(7);
+  for (int attempt = 0; attempt < 100000; ++attempt) {
+    std::string code = pattern;
+    for (char& c : code)
+      if (c == '0') c = static_cast<char>('0' + random() % 10);
+    const std::string decimal = std::to_string(
+        crc32(0, reinterpret_cast<const Bytef*>(code.data()), static_cast<uInt>(code.size() - 1)));
+    if (decimal.size() >= static_cast<size_t>(crcLength) &&
+        code.substr(code.size() - crcLength) == decimal.substr(decimal.size() - crcLength))
+      return code;
+  }
+  return "";
+}
+
+TEST_F(SandboxFlowsTest, MalformedForgedAndUnknownRequestsAreRefused) {
+  HttpController http;
+  // A malformed request gets a failure notice, shown as "[ERROR]: ...".
+  struct Raw {
+    const char* text;
+    const char* shown;
+  };
+  const std::string failure = "[ERROR]: ServerResponse: Failure-Description: ";
+  for (const Raw& c : {
+           Raw{"Message-Type: [ballot\nEvent-Id: mv-2025\n", "Die Nachricht ist kein gültiges YAML"},
+           Raw{"Guten Tag, lieber Server!", "Die Nachricht ist keine YAML-Map."},
+           Raw{"- Message-Type: ballot\n", "Die Nachricht ist keine YAML-Map."},
+           Raw{"Event-Id: mv-2025\n", "Pflichtfeld fehlt: Message-Type"},
+           Raw{"Message-Type: wahlzettel\n", "Unbekannter Nachrichtentyp: wahlzettel"},
+           Raw{"Message-Type: voting-list-request\n", "Pflichtfeld fehlt: Event-Id"},
+           Raw{"Message-Type: event-list-request\nGroup-Id: ''\n", "Pflichtfeld fehlt: Group-Id"},
+           Raw{"Signature: 'AAAA'", "Die Nachricht besteht nur aus einer Signaturzeile."},
+       }) {
+    SCOPED_TRACE(c.text);
+    ServerResponse r = runSync(http.sendToServer(sb->url(), c.text, "raw"));
+    EXPECT_EQ(r.statusCode, std::optional<int>(200));
+    EXPECT_FALSE(r.isOk());
+    const std::string shown = ErrorMessage(r).displayText;
+    EXPECT_EQ(shown.rfind(failure + c.shown, 0), 0u) << shown;
+  }
+
+  // Forged signed requests: changed after signing, a key that is no key, another recipient.
+  auto own = wallet->wallet;
+  own->userId = "noch-unbekannt";
+  Value::Map request = eventListRequest("tsv-birkenau", false);
+  request.set("To", HttpController::hostOf(sb->url()));
+  auto text = runSync(http.createServerRequest(*server, *own, request));
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(runSync(http.sendToServer(sb->url(), *text, "signed")).isOk());
+  auto replaced = [](std::string t, const std::string& from, const std::string& to) {
+    auto p = t.find(from);
+    EXPECT_NE(p, std::string::npos) << from;
+    return p == std::string::npos ? t : t.replace(p, from.size(), to);
+  };
+  RequestServer elsewhere{"https://abstimmung.example.org", server->publicKeyEd};
+  auto addressedElsewhere = runSync(http.createServerRequest(elsewhere, HttpController::senderOf(*own), [&] {
+    Value::Map m = eventListRequest("tsv-birkenau", false);
+    m.set("To", "abstimmung.example.org");
+    return m;
+  }()));
+  ASSERT_TRUE(addressedElsewhere);
+  struct Forged {
+    const char* name;
+    std::string text;
+    const char* shown;
+  };
+  for (const Forged& c : {
+           Forged{"changed after signing", replaced(*text, "tsv-birkenau", "wg-lindenpark"),
+                  "Die Signatur der Nachricht ist ungültig. (Code: 102)"},
+           Forged{
+               "public key of the wrong length", replaced(*text, *own->publicKeysConcat(), "AAAA"),
+               "Die signierte Nachricht trägt keinen gültigen Public-Key (64 Bytes in Base64). (Code: 102)"},
+           Forged{"addressed to another server", *addressedElsewhere,
+                  "Die Nachricht ist an einen anderen Server adressiert. (Code: 104)"},
+       }) {
+    SCOPED_TRACE(c.name);
+    ServerResponse r = runSync(http.sendToServer(sb->url(), c.text, "forged"));
+    EXPECT_FALSE(r.isOk());
+    EXPECT_EQ(ErrorMessage(r).displayText, c.shown);
+  }
+
+  // Lot codes: one that breaks the check-digit rule, one that is well formed but was never
+  // issued.
+  auto ua = std::make_shared<VotingEvent>("urabstimmung-2025");
+  std::string unknownCode = wellFormedLotCode("0000-0000-0000", 2);
+  ASSERT_FALSE(unknownCode.empty());
+  std::string malformedCode = unknownCode;
+  malformedCode.back() = malformedCode.back() == '9' ? '0' : static_cast<char>(malformedCode.back() + 1);
+  struct Lot {
+    std::string code;
+    const char* shown;
+  };
+  for (const Lot& c : {
+           Lot{malformedCode, "Der Teilnahmecode ist fehlerhaft. Bitte prüfe Deine Eingabe. (Code: 201)"},
+           Lot{unknownCode, "Dieser Teilnahmecode ist für diese Veranstaltung nicht bekannt. (Code: 202)"},
+       }) {
+    CredentialResponse r = runSync(wallet->requestCredentialsFromLot(ua, c.code, server));
+    EXPECT_FALSE(r.lotOk);
+    EXPECT_FALSE(r.account);
+    EXPECT_EQ(ErrorMessage(r.lotResponse).displayText, c.shown);
+  }
 }
 
 }  // namespace
