@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+# Only what the bundle and the sandbox need: the tests are built by scripts/test.sh.
+bash scripts/build.sh zelvor_runner zelvor_client zelvor_web zelvor_sandbox
 BUILD_DIR=${ZELVOR_BUILD_DIR:-build}
 BUNDLE=${ZELVOR_BUNDLE_DIR:-$PWD/out/bundle}
 cmake --install "$BUILD_DIR" --prefix "$BUNDLE" >/dev/null
