@@ -5,28 +5,13 @@
 #include <limits>
 
 #include "utils/s_utils.h"
+#include "utils/value/value_kind_name.h"
 
 namespace zelvor {
 namespace {
 
-const char* kindName(const Value& v) {
-  switch (v.kind()) {
-    case Value::Kind::Null:
-      return "absent";
-    case Value::Kind::Bool:
-      return "a boolean";
-    case Value::Kind::Int:
-      return "an integer";
-    case Value::Kind::Double:
-      return "a real";
-    case Value::Kind::Text:
-      return "a text";
-    case Value::Kind::List:
-      return "a list";
-    case Value::Kind::Map:
-      return "a map";
-  }
-  return "?";
+std::string kindName(const Value& v) {
+  return std::string(valueKindName(v, "absent", "a real"));
 }
 
 }  // namespace
