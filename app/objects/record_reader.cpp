@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "utils/log.h"
 #include "utils/s_utils.h"
 #include "utils/value/value_kind_name.h"
 
@@ -25,6 +26,19 @@ RecordReader::RecordReader(const Value& record, std::string_view what) : what_(w
 
 void RecordReader::fail(std::string message) {
   if (error_.empty()) error_ = std::move(message);
+}
+
+void RecordReader::requireMap() {
+  if (!map_) fail(what_ + ": must be a map");
+}
+
+bool RecordReader::passOn(const char* tag, std::string* error) const {
+  if (ok()) return true;
+  if (error)
+    *error = error_;
+  else
+    Log::e(tag, "fromMap; error: " + error_);
+  return false;
 }
 
 void RecordReader::wrongKind(std::string_view key, std::string_view expected, const Value& got) {
