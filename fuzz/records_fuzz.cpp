@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "message_type/ballot.h"
 #include "objects/client_data.h"
 #include "objects/comment_rules.h"
@@ -16,7 +17,6 @@
 #include "objects/naming_rules.h"
 #include "objects/participant_data.h"
 #include "objects/voting_event.h"
-#include "utils/log.h"
 #include "utils/yaml/yaml_converter.h"
 #include "utils/yaml/yaml_writer.h"
 
@@ -74,11 +74,7 @@ void readNode(const Value& node, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    zelvor::Log::setSink([](zelvor::Log::Level, const std::string&) {});
-    return true;
-  }();
-  (void)quiet;
+  zelvor::fuzz::silenceLogs();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string error;
   auto value = zelvor::YamlConverter::parse(text, &error);

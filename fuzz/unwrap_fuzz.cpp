@@ -5,19 +5,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "utils/crypt/crypto_primitives.h"
 #include "utils/crypt/my_aes_crypt.h"
 #include "utils/crypt/my_ec_crypt.h"
 #include "utils/crypt/utf16_units.h"
-#include "utils/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zelvor;
-  static const bool quiet = [] {
-    Log::setSink([](Log::Level, const std::string&) {});
-    return true;
-  }();
-  (void)quiet;
+  zelvor::fuzz::silenceLogs();
   const std::span<const uint8_t> in(data, size);
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "utils/log.h"
+#include "fuzz_support.h"
 #include "utils/yaml/yaml_converter.h"
 #include "utils/yaml/yaml_writer.h"
 
@@ -34,11 +34,7 @@ bool normalise(Value& v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    zelvor::Log::setSink([](zelvor::Log::Level, const std::string&) {});
-    return true;
-  }();
-  (void)quiet;
+  zelvor::fuzz::silenceLogs();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string error;
   auto value = zelvor::YamlConverter::parse(text, &error);

@@ -293,7 +293,7 @@ std::vector<std::shared_ptr<ApiServer>> ApiServer::serverListFromReply(const Val
   }
   for (const Value& item : list->asList()) {
     RecordReader r(item, "Server-List item");
-    if (!item.isMap()) r.fail("Server-List item: must be a map");
+    r.requireMap();
     const std::string host = r.requiredText("name");
     const std::string shortCode = r.textOf("short_code", "");
     const std::string description = r.textOf("description", "");

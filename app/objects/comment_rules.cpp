@@ -8,7 +8,7 @@ namespace zelvor {
 std::optional<CommentRules> CommentRules::fromMap(const Value& map, std::string* error) {
   Log::d(tag, "fromMap: " + map.toString());
   RecordReader r(map, "comment_rules");
-  if (!map.isMap()) r.fail("comment_rules: must be a map");
+  r.requireMap();
   CommentRules rules;
   auto readInt = [&](const char* key, int64_t unreadable) -> int64_t {
     const Value* v = r.raw(key);
@@ -30,13 +30,7 @@ std::optional<CommentRules> CommentRules::fromMap(const Value& map, std::string*
       rules.mandateValues.push_back(item.asInt());
     }
   }
-  if (!r.ok()) {
-    if (error)
-      *error = r.error();
-    else
-      Log::e(tag, "fromMap; error: " + r.error());
-    return std::nullopt;
-  }
+  if (!r.passOn(tag, error)) return std::nullopt;
   return rules;
 }
 

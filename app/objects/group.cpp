@@ -7,18 +7,12 @@ namespace zelvor {
 
 std::optional<Group> Group::fromMap(const Value& map, std::string* error) {
   RecordReader r(map, "Group");
-  if (!map.isMap()) r.fail("Group: must be a map");
+  r.requireMap();
   Group group;
   group.id = r.requiredText("id");
   group.name = r.text("name", "n.a.");
   group.administrable = r.boolean("administrable", false);
-  if (!r.ok()) {
-    if (error)
-      *error = r.error();
-    else
-      Log::e(tag, "fromMap; error: " + r.error());
-    return std::nullopt;
-  }
+  if (!r.passOn(tag, error)) return std::nullopt;
   return group;
 }
 

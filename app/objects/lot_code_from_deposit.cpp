@@ -34,10 +34,7 @@ std::optional<LotCodeFromDeposit> LotCodeFromDeposit::readReply(const Value::Map
   if (auto date = r.date("Date")) deposit.date = *date;
   r.requiredText("Original-Sender");
   r.textOpt("From");
-  if (!r.ok()) {
-    Log::e(tag, "fromMap; error: " + r.error());
-    return std::nullopt;
-  }
+  if (!r.passOn(tag, nullptr)) return std::nullopt;
   return deposit;
 }
 

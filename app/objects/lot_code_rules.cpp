@@ -1,13 +1,12 @@
 #include "objects/lot_code_rules.h"
 
 #include "objects/record_reader.h"
-#include "utils/log.h"
 
 namespace zelvor {
 
 std::optional<LotCodeRules> LotCodeRules::fromMap(const Value& map, std::string* error) {
   RecordReader r(map, "lot_code_rules");
-  if (!map.isMap()) r.fail("lot_code_rules: must be a map");
+  r.requireMap();
   LotCodeRules rules;
   rules.charList = r.textOf("char_list", kDefaultCharList);
   rules.crcLength = r.integer("crc_length", 1);
@@ -15,13 +14,7 @@ std::optional<LotCodeRules> LotCodeRules::fromMap(const Value& map, std::string*
   r.integer("final_length", 24);
   r.integer("group_length", 4);
   r.text("group_separator", "-");
-  if (!r.ok()) {
-    if (error)
-      *error = r.error();
-    else
-      Log::e(tag, "fromMap; error: " + r.error());
-    return std::nullopt;
-  }
+  if (!r.passOn(tag, error)) return std::nullopt;
   return rules;
 }
 

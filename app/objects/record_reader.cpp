@@ -4,29 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include "utils/log.h"
 #include "utils/s_utils.h"
+#include "utils/value/value_kind_name.h"
 
 namespace zelvor {
 namespace {
 
-const char* kindName(const Value& v) {
-  switch (v.kind()) {
-    case Value::Kind::Null:
-      return "absent";
-    case Value::Kind::Bool:
-      return "a boolean";
-    case Value::Kind::Int:
-      return "an integer";
-    case Value::Kind::Double:
-      return "a real";
-    case Value::Kind::Text:
-      return "a text";
-    case Value::Kind::List:
-      return "a list";
-    case Value::Kind::Map:
-      return "a map";
-  }
-  return "?";
+std::string kindName(const Value& v) {
+  return std::string(valueKindName(v, "absent", "a real"));
 }
 
 }  // namespace
@@ -40,6 +26,19 @@ RecordReader::RecordReader(const Value& record, std::string_view what) : what_(w
 
 void RecordReader::fail(std::string message) {
   if (error_.empty()) error_ = std::move(message);
+}
+
+void RecordReader::requireMap() {
+  if (!map_) fail(what_ + ": must be a map");
+}
+
+bool RecordReader::passOn(const char* tag, std::string* error) const {
+  if (ok()) return true;
+  if (error)
+    *error = error_;
+  else
+    Log::e(tag, "fromMap; error: " + error_);
+  return false;
 }
 
 void RecordReader::wrongKind(std::string_view key, std::string_view expected, const Value& got) {

@@ -24,6 +24,11 @@ class RecordReader {
   const std::string& error() const { return error_; }
   // Marks the record as malformed (the first failure is kept).
   void fail(std::string message);
+  // Marks a record that is no map as malformed ("<what>: must be a map").
+  void requireMap();
+  // Hands the failure on: into *error, or logged under `tag` when error is nullptr. True when
+  // the record was read without failure.
+  bool passOn(const char* tag, std::string* error) const;
 
   // The value under key; nullptr when it is missing or absent.
   const Value* raw(std::string_view key) const;

@@ -1,27 +1,12 @@
 #include "objects/stored_map_reader.h"
 
 #include "utils/s_utils.h"
+#include "utils/value/value_kind_name.h"
 
 namespace zelvor {
 
 std::string StoredMapReader::kindName(const Value& v) {
-  switch (v.kind()) {
-    case Value::Kind::Null:
-      return "nothing";
-    case Value::Kind::Bool:
-      return "a boolean";
-    case Value::Kind::Int:
-      return "an integer";
-    case Value::Kind::Double:
-      return "a real number";
-    case Value::Kind::Text:
-      return "a text";
-    case Value::Kind::List:
-      return "a list";
-    case Value::Kind::Map:
-      return "a map";
-  }
-  return "?";
+  return std::string(valueKindName(v, "nothing", "a real number"));
 }
 
 const Value* StoredMapReader::value(std::string_view key) const {

@@ -9,7 +9,7 @@ namespace zelvor {
 
 std::shared_ptr<Voting> Voting::fromMap(const Value& map, std::string* error) {
   RecordReader r(map, "Voting");
-  if (!map.isMap()) r.fail("Voting: must be a map");
+  r.requireMap();
   auto voting = std::make_shared<Voting>();
   voting->id = r.text("id", "");
   voting->title = r.textOf("title", "n.a");
@@ -62,13 +62,7 @@ std::shared_ptr<Voting> Voting::fromMap(const Value& map, std::string* error) {
   r.date("period_start");
   r.date("created_on");
   r.date("modified_on");
-  if (!r.ok()) {
-    if (error)
-      *error = r.error();
-    else
-      Log::e(tag, "fromMap; error: " + r.error());
-    return nullptr;
-  }
+  if (!r.passOn(tag, error)) return nullptr;
   return voting;
 }
 

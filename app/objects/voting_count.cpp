@@ -1,25 +1,18 @@
 #include "objects/voting_count.h"
 
 #include "objects/record_reader.h"
-#include "utils/log.h"
 
 namespace zelvor {
 
 std::optional<VotingCount> VotingCount::fromMap(const Value& map, std::string* error) {
   RecordReader r(map, "voting_count");
-  if (!map.isMap()) r.fail("voting_count: must be a map");
+  r.requireMap();
   VotingCount count;
   count.idle = r.integer("idle", 0);
   count.open = r.integer("open", 0);
   count.closed = r.integer("closed", 0);
   count.finished = r.integer("finished", 0);
-  if (!r.ok()) {
-    if (error)
-      *error = r.error();
-    else
-      Log::e(tag, "fromMap; error: " + r.error());
-    return std::nullopt;
-  }
+  if (!r.passOn(tag, error)) return std::nullopt;
   return count;
 }
 

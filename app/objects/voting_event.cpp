@@ -20,7 +20,7 @@ namespace {
 // event as it was.
 bool readEvent(const Value& map, VotingEvent& target, bool isNew, std::string& error) {
   RecordReader r(map, "VotingEvent");
-  if (!map.isMap()) r.fail("VotingEvent: must be a map");
+  r.requireMap();
   std::optional<std::string> id =
       isNew ? std::optional<std::string>(r.requiredText("id")) : r.textOfOpt("id");
   std::string name = r.textOf("name", "");

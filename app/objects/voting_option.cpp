@@ -1,13 +1,12 @@
 #include "objects/voting_option.h"
 
 #include "objects/record_reader.h"
-#include "utils/log.h"
 
 namespace zelvor {
 
 std::optional<VotingOption> VotingOption::fromMap(const Value& map, std::string* error) {
   RecordReader r(map, "option");
-  if (!map.isMap()) r.fail("option: must be a map");
+  r.requireMap();
   VotingOption option;
   option.id = r.textOf("id", "null");
   option.name = r.requiredText("name");
@@ -20,13 +19,7 @@ std::optional<VotingOption> VotingOption::fromMap(const Value& map, std::string*
     else
       r.fail("option: " + why);
   }
-  if (!r.ok()) {
-    if (error)
-      *error = r.error();
-    else
-      Log::e(tag, "fromMap; error: " + r.error());
-    return std::nullopt;
-  }
+  if (!r.passOn(tag, error)) return std::nullopt;
   return option;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "objects/record_reader.h"
-#include "utils/log.h"
 
 namespace zelvor {
 namespace {
@@ -19,7 +18,7 @@ std::string_view afterLastColon(std::string_view key) {
 
 std::optional<VotingResult> VotingResult::fromMap(const Value& map, std::string* error) {
   RecordReader r(map, "voting_result");
-  if (!map.isMap()) r.fail("voting_result: must be a map");
+  r.requireMap();
   VotingResult result;
   result.participants = r.integer("participants", 0);
   result.invalid = r.integer("invalid", 0);
@@ -44,13 +43,7 @@ std::optional<VotingResult> VotingResult::fromMap(const Value& map, std::string*
       if (!r.ok()) break;
     }
   }
-  if (!r.ok()) {
-    if (error)
-      *error = r.error();
-    else
-      Log::e(tag, "fromMap; error: " + r.error());
-    return std::nullopt;
-  }
+  if (!r.passOn(tag, error)) return std::nullopt;
   return result;
 }
 

@@ -49,21 +49,21 @@ bool digits(std::string_view text, size_t& pos, int n, int& out) {
   return true;
 }
 
+// The date-time a GLib value holds, with the given microsecond.
+std::optional<DateTime> fromGlib(GDateTime* dt, int microsecond) {
+  return DateTime::withOffset(g_date_time_get_year(dt), g_date_time_get_month(dt),
+                              g_date_time_get_day_of_month(dt), g_date_time_get_hour(dt),
+                              g_date_time_get_minute(dt), g_date_time_get_second(dt), microsecond,
+                              static_cast<int>(g_date_time_get_utc_offset(dt) / G_TIME_SPAN_SECOND));
+}
+
 }  // namespace
 
 DateTime DateTime::now() {
   GDateTime* dt = g_date_time_new_now_local();
-  DateTime r;
-  r.year_ = g_date_time_get_year(dt);
-  r.month_ = g_date_time_get_month(dt);
-  r.day_ = g_date_time_get_day_of_month(dt);
-  r.hour_ = g_date_time_get_hour(dt);
-  r.minute_ = g_date_time_get_minute(dt);
-  r.second_ = g_date_time_get_second(dt);
-  r.microsecond_ = g_date_time_get_microsecond(dt);
-  r.offsetSeconds_ = static_cast<int>(g_date_time_get_utc_offset(dt) / G_TIME_SPAN_SECOND);
+  auto r = fromGlib(dt, g_date_time_get_microsecond(dt));
   g_date_time_unref(dt);
-  return r;
+  return r.value_or(DateTime());
 }
 
 std::optional<DateTime> DateTime::local(int year, int month, int day, int hour, int minute, int second,
@@ -73,15 +73,7 @@ std::optional<DateTime> DateTime::local(int year, int month, int day, int hour, 
   GDateTime* dt = g_date_time_new(tz, year, month, day, hour, minute, second);
   g_time_zone_unref(tz);
   if (!dt) return std::nullopt;
-  DateTime r;
-  r.year_ = g_date_time_get_year(dt);
-  r.month_ = g_date_time_get_month(dt);
-  r.day_ = g_date_time_get_day_of_month(dt);
-  r.hour_ = g_date_time_get_hour(dt);
-  r.minute_ = g_date_time_get_minute(dt);
-  r.second_ = g_date_time_get_second(dt);
-  r.microsecond_ = microsecond;
-  r.offsetSeconds_ = static_cast<int>(g_date_time_get_utc_offset(dt) / G_TIME_SPAN_SECOND);
+  auto r = fromGlib(dt, microsecond);
   g_date_time_unref(dt);
   return r;
 }
@@ -182,17 +174,9 @@ DateTime DateTime::toLocal() const {
   GDateTime* dt = g_date_time_to_local(utc);
   g_date_time_unref(utc);
   if (!dt) return *this;
-  DateTime r;
-  r.year_ = g_date_time_get_year(dt);
-  r.month_ = g_date_time_get_month(dt);
-  r.day_ = g_date_time_get_day_of_month(dt);
-  r.hour_ = g_date_time_get_hour(dt);
-  r.minute_ = g_date_time_get_minute(dt);
-  r.second_ = g_date_time_get_second(dt);
-  r.microsecond_ = static_cast<int>(micros - secs * 1000000);
-  r.offsetSeconds_ = static_cast<int>(g_date_time_get_utc_offset(dt) / G_TIME_SPAN_SECOND);
+  auto r = fromGlib(dt, static_cast<int>(micros - secs * 1000000));
   g_date_time_unref(dt);
-  return r;
+  return r.value_or(*this);
 }
 
 }  // namespace zelvor

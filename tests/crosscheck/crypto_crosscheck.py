@@ -7,72 +7,17 @@ Every key used here is made for this run and thrown away; nothing secret is prin
 """
 import base64
 import hashlib
-import hmac
 import os
-import subprocess
 import sys
+from functools import partial
 
-from cryptography.hazmat.primitives import padding, serialization
 from cryptography.hazmat.primitives.asymmetric.ed25519 import Ed25519PrivateKey, Ed25519PublicKey
 from cryptography.hazmat.primitives.asymmetric.x25519 import X25519PrivateKey, X25519PublicKey
-from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
 from cryptography.exceptions import InvalidSignature
 
-TOOL = sys.argv[1]
-failures = []
+from crosscheck_support import aes_decrypt, aes_encrypt, b64, check, finish, raw_public, run_lines, unwrap, wrap
 
-
-def b64(data: bytes) -> str:
-    return base64.b64encode(data).decode("ascii")
-
-
-def tool(command, *lines):
-    out = subprocess.run([TOOL, command], input="".join(l + "\n" for l in lines), capture_output=True,
-                         text=True, check=True, timeout=60)
-    return out.stdout.splitlines()
-
-
-def check(name, condition):
-    print(("ok   " if condition else "FAIL ") + name)
-    if not condition:
-        failures.append(name)
-
-
-def raw_public(key) -> bytes:
-    return key.public_bytes(serialization.Encoding.Raw, serialization.PublicFormat.Raw)
-
-
-def password_key(password: str) -> bytes:
-    units = password.encode("utf-16-le")
-    low = bytes(units[i] for i in range(0, len(units), 2))  # low 8 bits of each UTF-16 unit
-    return hashlib.sha256(low).digest()
-
-
-def aes_encrypt(key, iv, clear):
-    padder = padding.PKCS7(128).padder()
-    enc = Cipher(algorithms.AES(key), modes.CBC(iv)).encryptor()
-    return enc.update(padder.update(clear) + padder.finalize()) + enc.finalize()
-
-
-def aes_decrypt(key, iv, cipher):
-    dec = Cipher(algorithms.AES(key), modes.CBC(iv)).decryptor()
-    unpadder = padding.PKCS7(128).unpadder()
-    return unpadder.update(dec.update(cipher) + dec.finalize()) + unpadder.finalize()
-
-
-def wrap(clear, password):
-    key = password_key(password)
-    nonce = os.urandom(16)
-    cipher = aes_encrypt(key, nonce, clear)
-    return nonce + hmac.new(key, cipher, hashlib.sha256).digest() + cipher
-
-
-def unwrap(blob, password):
-    key = password_key(password)
-    nonce, mac, cipher = blob[:16], blob[16:48], blob[48:]
-    if not hmac.compare_digest(mac, hmac.new(key, cipher, hashlib.sha256).digest()):
-        raise ValueError("MAC")
-    return aes_decrypt(key, nonce, cipher)
+tool = partial(run_lines, sys.argv[1])
 
 
 TEXTS = ["", "a", "KEY: value\nlist:\n  - 1\n", "Grüße – Wahl 2024 \U0001F5F3\r\n"]
@@ -135,7 +80,4 @@ for text in TEXTS:
     result = tool("decrypt-message", b64(our_seed), b64(raw_public(python_key.public_key())), message)
     check(f"we decrypt Python's message {text!r}", result == [b64(text.encode())])
 
-if failures:
-    print(f"{len(failures)} cross-check(s) failed", file=sys.stderr)
-    sys.exit(1)
-print("all cross-checks passed")
+finish()

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tool_support.h"
 #include "utils/crypt/crypto_primitives.h"
 #include "utils/crypt/my_aes_crypt.h"
 #include "utils/crypt/my_ec_crypt.h"
@@ -24,29 +25,12 @@ using namespace zelvor;
 
 namespace {
 
-std::vector<std::string> readLines(std::size_t n) {
-  std::vector<std::string> lines;
-  std::string line;
-  while (lines.size() < n && std::getline(std::cin, line)) lines.push_back(line);
-  if (lines.size() != n) throw std::runtime_error("expected " + std::to_string(n) + " input lines");
-  return lines;
-}
-
-Bytes decode(const std::string& b64) {
-  auto b = crypto::base64Decode(b64);
-  if (!b) throw std::runtime_error("invalid Base64 input");
-  return *b;
-}
-
-std::string text(const std::string& b64) {
-  Bytes b = decode(b64);
-  return std::string(b.begin(), b.end());
-}
+using crosscheck::decode;
+using crosscheck::readLines;
+using crosscheck::text;
 
 Utf16Units password(const std::string& b64) {
-  auto u = utf16Units(text(b64));
-  if (!u) throw std::runtime_error("password is not UTF-8");
-  return *u;
+  return crosscheck::passwordUnits(text(b64));
 }
 
 int run(const std::string& cmd) {

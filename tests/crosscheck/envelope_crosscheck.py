@@ -9,44 +9,17 @@ Every key and lot code used here is made for this run and thrown away; nothing s
 import base64
 import hashlib
 import os
-import subprocess
 import sys
+from functools import partial
 
 import yaml
 from cryptography.exceptions import InvalidSignature
-from cryptography.hazmat.primitives import padding, serialization
 from cryptography.hazmat.primitives.asymmetric.ed25519 import Ed25519PrivateKey, Ed25519PublicKey
 from cryptography.hazmat.primitives.asymmetric.x25519 import X25519PrivateKey, X25519PublicKey
-from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
 
-TOOL = sys.argv[1]
-failures = []
+from crosscheck_support import aes_decrypt, b64, check, finish, raw_public, run_lines
 
-
-def b64(data: bytes) -> str:
-    return base64.b64encode(data).decode("ascii")
-
-
-def tool(command, *lines):
-    out = subprocess.run([TOOL, command], input="".join(l + "\n" for l in lines), capture_output=True,
-                         text=True, check=True, timeout=60)
-    return out.stdout.splitlines()
-
-
-def check(name, condition):
-    print(("ok   " if condition else "FAIL ") + name)
-    if not condition:
-        failures.append(name)
-
-
-def raw_public(key) -> bytes:
-    return key.public_bytes(serialization.Encoding.Raw, serialization.PublicFormat.Raw)
-
-
-def aes_decrypt(key, iv, cipher):
-    dec = Cipher(algorithms.AES(key), modes.CBC(iv)).decryptor()
-    unpadder = padding.PKCS7(128).unpadder()
-    return unpadder.update(dec.update(cipher) + dec.finalize()) + unpadder.finalize()
+tool = partial(run_lines, sys.argv[1])
 
 
 # (a) A lot request our code signed: Python checks the envelope, the signature and the code.
@@ -113,7 +86,4 @@ for i, body in enumerate(bodies):
         (result,) = tool("verify-reply", server_public, b64(text.encode("utf-8")))
         check(f"reply {i} {name}: {expected}", result == ("true" if expected else "false"))
 
-if failures:
-    print(f"{len(failures)} cross-check(s) failed", file=sys.stderr)
-    sys.exit(1)
-print("all cross-checks passed")
+finish()

@@ -11,66 +11,26 @@ Every key is made for this run and thrown away; nothing secret is printed.
 """
 import base64
 import hashlib
-import hmac
-import json
 import os
-import subprocess
 import sys
+from functools import partial
 
 import yaml
-from cryptography.hazmat.primitives import padding, serialization
 from cryptography.hazmat.primitives.asymmetric.ed25519 import Ed25519PrivateKey
 from cryptography.hazmat.primitives.asymmetric.x25519 import X25519PrivateKey
-from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
 
-TOOL = sys.argv[1]
-failures = []
+import crosscheck_support
+from crosscheck_support import b64, check, finish, password_key, raw_public, run_json
 
-
-def b64(data: bytes) -> str:
-    return base64.b64encode(data).decode("ascii")
-
-
-def tool(command, request):
-    out = subprocess.run([TOOL, command], input=json.dumps(request), capture_output=True, text=True,
-                         check=True, timeout=60)
-    return json.loads(out.stdout)
-
-
-def check(name, condition):
-    print(("ok   " if condition else "FAIL ") + name)
-    if not condition:
-        failures.append(name)
-
-
-def raw_public(key) -> bytes:
-    return key.public_bytes(serialization.Encoding.Raw, serialization.PublicFormat.Raw)
-
-
-def password_key(password: str) -> bytes:
-    units = password.encode("utf-16-le")
-    low = bytes(units[i] for i in range(0, len(units), 2))  # low 8 bits of each UTF-16 unit
-    return hashlib.sha256(low).digest()
+tool = partial(run_json, sys.argv[1])
 
 
 def wrap(clear: bytes, password: str) -> str:
-    key = password_key(password)
-    nonce = os.urandom(16)
-    padder = padding.PKCS7(128).padder()
-    enc = Cipher(algorithms.AES(key), modes.CBC(nonce)).encryptor()
-    cipher = enc.update(padder.update(clear) + padder.finalize()) + enc.finalize()
-    return b64(nonce + hmac.new(key, cipher, hashlib.sha256).digest() + cipher)
+    return b64(crosscheck_support.wrap(clear, password))
 
 
 def unwrap(text: str, password: str) -> bytes:
-    blob = base64.b64decode(text, validate=True)
-    key = password_key(password)
-    nonce, mac, cipher = blob[:16], blob[16:48], blob[48:]
-    if not hmac.compare_digest(mac, hmac.new(key, cipher, hashlib.sha256).digest()):
-        raise ValueError("MAC")
-    dec = Cipher(algorithms.AES(key), modes.CBC(nonce)).decryptor()
-    unpadder = padding.PKCS7(128).unpadder()
-    return unpadder.update(dec.update(cipher) + dec.finalize()) + unpadder.finalize()
+    return crosscheck_support.unwrap(base64.b64decode(text, validate=True), password)
 
 
 def concat_of(x_seed: bytes, ed_seed: bytes) -> str:
@@ -80,8 +40,7 @@ def concat_of(x_seed: bytes, ed_seed: bytes) -> str:
 
 
 def lot_hash(code: str) -> str:
-    units = code.encode("utf-16-le")
-    return b64(hashlib.sha256(bytes(units[i] for i in range(0, len(units), 2))).digest())
+    return b64(password_key(code))  # SHA-256 of the low 8 bits of each UTF-16 unit, as a password
 
 
 # (a) Profiles written by our code.
@@ -171,5 +130,4 @@ for style in ("block", "flow"):
         wrong = tool("unlock", {"password": password + "!", "yaml": text})
         check(label + ": wrong password stays locked", wrong.get("ok") is False)
 
-print(f"{len(failures)} failure(s)")
-sys.exit(1 if failures else 0)
+finish()

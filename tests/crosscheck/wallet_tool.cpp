@@ -13,6 +13,7 @@
 #include <string>
 
 #include "objects/wallet.h"
+#include "tool_support.h"
 #include "utils/crypt/my_ec_crypt.h"
 #include "utils/crypt/utf16_units.h"
 #include "utils/log.h"
@@ -23,9 +24,7 @@ using json = nlohmann::json;
 namespace {
 
 Utf16Units password(const json& in) {
-  auto u = utf16Units(in.at("password").get<std::string>());
-  if (!u) throw std::runtime_error("password is not UTF-8");
-  return *u;
+  return crosscheck::passwordUnits(in.at("password").get<std::string>());
 }
 
 json write(const json& in) {

@@ -7,28 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "test_support.h"
+
 namespace zelvor {
 namespace {
 
-// Sets TZ for one test and restores the previous value afterwards.
-class TzGuard {
- public:
-  explicit TzGuard(const char* tz) {
-    if (const char* old = getenv("TZ")) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~TzGuard() {
-    if (old_)
-      setenv("TZ", old_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using test::TzGuard;
 
 TEST(DateTimeTest, ParsesPeerForms) {
   TzGuard tz("Europe/Berlin");

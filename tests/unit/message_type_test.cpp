@@ -26,25 +26,7 @@
 namespace zelvor {
 namespace {
 
-class ZoneGuard {
- public:
-  explicit ZoneGuard(const char* tz) {
-    if (const char* old = getenv("TZ")) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ZoneGuard() {
-    if (old_) {
-      setenv("TZ", old_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using test::TzGuard;
 
 // The local wall-clock time now, as the C library sees it, in the message form without zone.
 std::string localWallClock() {
@@ -137,7 +119,7 @@ TEST(MessageTypeTest, DateIsLocalTimeWithWholeHourOffset) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tz);
-    ZoneGuard zone(c.tz);
+    TzGuard zone(c.tz);
     const std::string before = localWallClock();
     const std::string date = serverDetailsRequest().find("Date")->asText();
     const std::string after = localWallClock();
@@ -164,7 +146,7 @@ TEST(MessageTypeTest, DateCarriesTheLocalDateNotTheUtcDate) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
-    ZoneGuard zone(c.tz);
+    TzGuard zone(c.tz);
     auto late = DateTime::local(2026, c.month, 14, 23, 59, 59);
     ASSERT_TRUE(late);
     EXPECT_EQ(SUtilDate::convertToMessageDate(*late), c.expected);

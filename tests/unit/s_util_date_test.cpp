@@ -12,24 +12,7 @@
 namespace zelvor {
 namespace {
 
-class TzGuard {
- public:
-  explicit TzGuard(const char* tz) {
-    if (const char* old = getenv("TZ")) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~TzGuard() {
-    if (old_)
-      setenv("TZ", old_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using test::TzGuard;
 
 TEST(SUtilDateTest, ConvertToMessageDateInLocalZones) {
   struct Case {

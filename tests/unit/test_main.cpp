@@ -2,6 +2,7 @@
 // folder, so nothing a test does can touch the real home folder.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <atomic>
 #include <filesystem>
@@ -50,6 +51,19 @@ std::string LogCapture::all() const {
 }
 bool LogCapture::contains(const std::string& needle) const {
   return all().find(needle) != std::string::npos;
+}
+
+TzGuard::TzGuard(const char* tz) {
+  if (const char* old = getenv("TZ")) old_ = old;
+  setenv("TZ", tz, 1);
+  tzset();
+}
+TzGuard::~TzGuard() {
+  if (old_)
+    setenv("TZ", old_->c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }
 
 }  // namespace zelvor::test

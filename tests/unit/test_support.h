@@ -1,7 +1,8 @@
 #pragma once
-// Helpers shared by the unit tests: temporary folders and log capture.
+// Helpers shared by the unit tests: temporary folders, log capture and the local time zone.
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,18 @@ class LogCapture {
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
+};
+
+// Sets the local time zone (TZ) while it lives and restores the previous setting afterwards.
+class TzGuard {
+ public:
+  explicit TzGuard(const char* tz);
+  ~TzGuard();
+  TzGuard(const TzGuard&) = delete;
+  TzGuard& operator=(const TzGuard&) = delete;
+
+ private:
+  std::optional<std::string> old_;
 };
 
 }  // namespace zelvor::test
