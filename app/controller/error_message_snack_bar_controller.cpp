@@ -4,8 +4,27 @@
 
 #include "async/async.h"
 #include "controller/controller_registry.h"
+#include "objects/error_message.h"
+#include "objects/server_response.h"
 
 namespace zelvor {
+
+ErrorBarInput ErrorBarInput::from(const ServerResponse* serverResponse, const ErrorMessage* errorMessage) {
+  ErrorBarInput input;
+  if (serverResponse) input.serverResponseId = serverResponse->responseId;
+  if (errorMessage) input.errorMessageResponseId = errorMessage->response.responseId;
+  if (errorMessage)
+    input.message = errorMessage->displayText;
+  else if (serverResponse)
+    input.message = serverResponse->errorMessage().value_or("");
+  if (errorMessage && !errorMessage->body.empty())
+    input.messageLong = errorMessage->body;
+  else if (serverResponse && serverResponse->body)
+    input.messageLong = *serverResponse->body;
+  else
+    input.messageLong = input.message;
+  return input;
+}
 Task<void> ErrorMessageSnackBarController::hideLater(std::weak_ptr<ErrorMessageSnackBarController> weak,
                                                      unsigned generation) {
   co_await delay(kShowMillis);

@@ -13,15 +13,24 @@
 
 namespace zelvor {
 
-// What an error bar element is built from. The adapters from ServerResponse/ErrorMessage fill
-// it: serverResponseId is the responseId of the ServerResponse handed to the bar,
-// errorMessageResponseId the responseId of the ServerResponse inside the ErrorMessage;
-// message is the text shown (_message), messageLong the raw text copied (_messageLong).
+class ErrorMessage;
+class ServerResponse;
+
+// What an error bar element is built from: serverResponseId is the responseId of the
+// ServerResponse handed to the bar, errorMessageResponseId the responseId of the ServerResponse
+// inside the ErrorMessage; message is the text shown (_message), messageLong the raw text copied
+// (_messageLong). Pages fill it with from().
 struct ErrorBarInput {
   std::optional<std::string> serverResponseId;
   std::optional<std::string> errorMessageResponseId;
   std::string message;
   std::string messageLong;
+
+  // The bar's input from a page's last response and/or a failure's display form (either may be
+  // null). Shown: the display text of errorMessage when given, else the response's error
+  // message ("" when it carries none). Copied: the raw reply text of errorMessage, else that of
+  // the response, else the text shown.
+  static ErrorBarInput from(const ServerResponse* serverResponse, const ErrorMessage* errorMessage);
 };
 
 // The bar on screen.

@@ -22,13 +22,18 @@ std::optional<std::string> ServerResponse::errorMessage() const {
 }
 
 void ServerResponse::setErrorMessage(std::optional<std::string> text) {
+  callerFailure_ = text;
+  record(std::move(text));
+}
+
+void ServerResponse::record(std::optional<std::string> text) {
   errorMessage_ = std::move(text);
   responseId = SUtil::createUuid();
   if (!statusCode && errorMessage_) statusCode = 400;
 }
 
 bool ServerResponse::fail(std::string message, std::string_view loc) {
-  setErrorMessage(std::move(message));
+  record(std::move(message));
   Log::w(tag, "ServerResponse.isOk() - " + *errorMessage() + " - loc:" + std::string(loc));
   return false;
 }
@@ -50,13 +55,13 @@ bool ServerResponse::isOk(std::string_view loc) {
     serverRejectionCode = code && code->isInt() ? code->asInt() : 0;
     serverRejectionReason = reason && reason->isText() ? reason->asText() : writtenForm(reason);
     const std::string suffix = " (" + std::to_string(serverRejectionCode) + ")";
-    setErrorMessage("Server response: " + serverRejectionReason + suffix);
+    record("Server response: " + serverRejectionReason + suffix);
     Log::w(tag, "Rejection-Reason: " + serverRejectionReason + suffix + " - loc:" + where);
     return false;
   } else if (type->isText() && type->asText() == "failure-notice") {
     const Value* d = bodyMap->find("Failure-Description");
     const std::string description = d && d->isText() ? d->asText() : writtenForm(d);
-    setErrorMessage("ServerResponse: Failure-Description: " + description);
+    record("ServerResponse: Failure-Description: " + description);
     Log::w(tag, "ServerResponse: .isOk() - Message-Type: 'failure-notice' found! - Description: " +
                     description + " - loc:" + where);
     return false;
@@ -64,6 +69,8 @@ bool ServerResponse::isOk(std::string_view loc) {
 
   // A reply whose signature did not verify never counts as good, whatever it says.
   if (signatureFailed_) return fail(signatureFailure_.value_or(kSignatureInvalid), loc);
+  // Nor does a reply that the caller found unusable after it was judged.
+  if (callerFailure_) return fail(*callerFailure_, loc);
   return true;
 }
 
@@ -94,7 +101,7 @@ std::optional<Value::Map> ServerResponse::fillBodyMap(const std::optional<std::s
       problem = kNotConvertible;
     }
   }
-  setErrorMessage("Could not convert server's YAML message:\n " + problem);
+  record("Could not convert server's YAML message:\n " + problem);
   statusCode = 999;
   return std::nullopt;
 }
@@ -102,7 +109,7 @@ std::optional<Value::Map> ServerResponse::fillBodyMap(const std::optional<std::s
 void ServerResponse::setSignatureFailed(std::string message) {
   signatureFailed_ = true;
   signatureFailure_ = message;
-  setErrorMessage(std::move(message));
+  record(std::move(message));
 }
 
 }  // namespace zelvor

@@ -41,7 +41,9 @@ class ServerResponse {
   // Absent when no failure is recorded, else "[ERROR]: " + the recorded text.
   std::optional<std::string> errorMessage() const;
   // Records a failure text (absent clears it) and renews responseId. A present text without a
-  // status makes the status 400.
+  // status makes the status 400. This is how a caller says that it found the reply unusable
+  // (no keys in it, an unreadable record...): from then on isOk gives false with this text
+  // unless one of its own checks fails first. Absent withdraws the caller's failure.
   void setErrorMessage(std::optional<std::string> text);
 
   // Judges the reply and records why it fails; logs every failure with loc.
@@ -54,11 +56,16 @@ class ServerResponse {
   // Marks the reply as not verified: isOk gives false from now on.
   void setSignatureFailed(std::string message = kSignatureInvalid);
   bool signatureFailed() const { return signatureFailed_; }
+  // A caller recorded a failure through setErrorMessage (see there).
+  bool callerFailed() const { return callerFailure_.has_value(); }
 
  private:
   bool fail(std::string message, std::string_view loc);
+  // Records a failure found while reading or judging the reply (not the caller's).
+  void record(std::optional<std::string> text);
 
   std::optional<std::string> errorMessage_;
+  std::optional<std::string> callerFailure_;
   std::optional<std::string> signatureFailure_;
   bool signatureFailed_ = false;
 };

@@ -13,6 +13,7 @@
 #include "controller/controller_registry.h"
 #include "controller/error_message_snack_bar_controller.h"
 #include "controller/main_controller.h"
+#include "fake_voting_server.h"
 #include "gtk_test_support.h"
 #include "my_app.h"
 #include "objects/storage/app_box.h"
@@ -280,21 +281,30 @@ TEST_F(IndexPageTest, EventCardLoadsThenListsTheTilesWithTheirCounts) {
 
   ControllerRegistry::instance().put(std::make_shared<IndexController>(), 0);
   auto controller = IndexController::to();
+  // The events come from event-details requests to a scripted server, held at a gate until
+  // the loading state has been looked at.
+  test::FakeVotingServer fake;
   Completer<bool> gate;
-  controller->eventDetailsFetcher = [gate](std::shared_ptr<ApiServer>, std::shared_ptr<Account>,
-                                           std::shared_ptr<VotingEvent> event) -> Task<void> {
-    co_await gate.wait();
-    event->name = event->id == "'#ev1'" ? "Mitgliederversammlung 2024" : "Vorstandswahl";
-    event->votingCount.open = 3;
-    event->votingCount.finished = event->id == "'#ev1'" ? 1 : 0;
-    event->clientData.shortDescription = "Jährliche Versammlung aller Mitglieder mit Wahlen.";
-    for (const char* id : {"v1", "v2", "v3"}) {
-      auto v = std::make_shared<Voting>();
-      v->id = id;
-      v->status = "open";
-      event->votings.push_back(v);
-    }
-  };
+  fake.setGate([gate](const test::FakeVotingServer::Request&) -> Task<void> { co_await gate.wait(); });
+  fake.setHandler([&fake](const test::FakeVotingServer::Request& request) -> test::FakeVotingServer::Reply {
+    const Value* idValue = request.map.find("Event-Id");
+    const std::string id = idValue && idValue->isText() ? idValue->asText() : "";
+    const bool first = id == "'#ev1'";
+    Value::Map data{
+        {"id", Value(id)},
+        {"name", Value(first ? "Mitgliederversammlung 2024" : "Vorstandswahl")},
+        {"client_data", Value("short-description: Jährliche Versammlung aller Mitglieder mit Wahlen.")},
+        {"voting_count", Value(Value::Map{{"finished", Value(0)}})}};
+    // The listed votings are counted: three open, and for the first event one finished.
+    Value::List votings;
+    for (const char* v : {"v1", "v2", "v3"})
+      votings.emplace_back(Value::Map{{"id", Value(v)}, {"status", Value("open")}});
+    if (first) votings.emplace_back(Value::Map{{"id", Value("v4")}, {"status", Value("finished")}});
+    return fake.reply(Value::Map{{"Message-Type", Value("event-details")},
+                                 {"Event-Data", Value(data)},
+                                 {"Votings", Value(votings)}},
+                      false);
+  });
   auto& p = mount();
   EXPECT_EQ(p.controller(), controller);
   ASSERT_TRUE(pumpUntil([&] { return controller->eventsLoading; }));
@@ -309,8 +319,10 @@ TEST_F(IndexPageTest, EventCardLoadsThenListsTheTilesWithTheirCounts) {
   gate.complete(true);
   ASSERT_TRUE(pumpUntil([&] { return !controller->eventsLoading; }));
   pump();
+  ASSERT_EQ(fake.requests().size(), 2u);
   auto tiles = p.eventsContent().get_children();
   ASSERT_EQ(tiles.size(), 2u);
+  EXPECT_TRUE(hasText(*tiles[0], "Jährliche Versammlung aller Mitglieder mit Wahlen."));
   auto t0 = texts(*tiles[0]);
   EXPECT_TRUE(hasText(*tiles[0], "Mitgliederversammlung 2024"));
   EXPECT_TRUE(hasText(*tiles[0], "neu: 2 (von 3)"));
@@ -374,11 +386,33 @@ TEST_F(IndexPageTest, TheVeilLiesOverTheBodyWhileWaitingAndErrorsReachTheMessage
   EXPECT_TRUE(p.loaderBox().isLoading());
   shot("home_veil");
   c->serverResponse.waiting = false;
-  c->errorMessage = ErrorBarInput{"resp-home-1", std::nullopt, "[ERROR]: Server nicht erreichbar", "timeout"};
+  // A rejected request kept as the home's error: the bar shows the server's reason with its
+  // code and copies the raw reply.
+  ServerResponse rejected;
+  rejected.statusCode = 200;
+  rejected.body =
+      "Message-Type: rejection-notice\nRejection-Code: 12\nRejection-Reason: Server nicht erreichbar";
+  rejected.fillBodyMap(rejected.body);
+  ASSERT_FALSE(rejected.isOk("home test"));
+  c->errorMessage.emplace(rejected);
   redraw();
   EXPECT_FALSE(p.loaderBox().isLoading());
   ASSERT_TRUE(pumpUntil([] { return ErrorMessageSnackBarController::to()->visibleBar().has_value(); }));
-  EXPECT_EQ(ErrorMessageSnackBarController::to()->visibleBar()->message, "[ERROR]: Server nicht erreichbar");
+  EXPECT_EQ(ErrorMessageSnackBarController::to()->visibleBar()->message,
+            "Server nicht erreichbar (Code: 12)");
+  EXPECT_EQ(ErrorMessageSnackBarController::to()->visibleBar()->messageLong, *rejected.body);
+  shot("home_error_bar");
+  // Rebuilding with the same error does not show it again.
+  ErrorMessageSnackBarController::to()->hide();
+  redraw();
+  gtktest::pumpFor(50);
+  EXPECT_FALSE(ErrorMessageSnackBarController::to()->visibleBar().has_value());
+  // The same request judged again carries a new id: shown again.
+  ServerResponse again = rejected;
+  ASSERT_FALSE(again.isOk("again"));
+  c->errorMessage.emplace(again);
+  redraw();
+  ASSERT_TRUE(pumpUntil([] { return ErrorMessageSnackBarController::to()->visibleBar().has_value(); }));
   // Closing the bar clears the controller's error.
   ErrorMessageSnackBarController::to()->_onClose();
   EXPECT_FALSE(c->errorMessage);

@@ -97,6 +97,9 @@ TEST(ApiServerRequestsTest, ServerDetailsFailures) {
     const auto heldEd = server.publicKeyEd;
     ServerResponse r = runSync(server.requestServerDetails());
     EXPECT_EQ(r.errorMessage(), c.message);
+    // A screen that judges the outcome by isOk sees the failure, in the same words.
+    EXPECT_FALSE(r.isOk("caller"));
+    EXPECT_EQ(r.errorMessage(), c.message);
     EXPECT_EQ(server.serverPublicKeys, test::kServerKeys);
     ASSERT_TRUE(server.publicKeyEd && server.publicKeyX);
     EXPECT_EQ(server.publicKeyEd->bytes, heldEd->bytes);

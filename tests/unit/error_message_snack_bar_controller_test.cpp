@@ -4,6 +4,8 @@
 
 #include "async/async.h"
 #include "controller/controller_registry.h"
+#include "objects/error_message.h"
+#include "objects/server_response.h"
 
 namespace zelvor {
 namespace {
@@ -87,6 +89,73 @@ TEST_F(SnackBarControllerTest, HidesAfterTenSecondsAndANewBarRestartsTheTime) {
   EXPECT_EQ(c->visibleBar()->message, "zweite");
   runSync(waitMs(6000));
   EXPECT_FALSE(c->visibleBar());
+}
+
+// The bar's input from a response and/or its display form: what is shown, what is copied and
+// which ids the shared controller sees.
+TEST(ErrorBarInputFrom, ShownAndCopiedTexts) {
+  ServerResponse rejected;
+  rejected.statusCode = 200;
+  rejected.body = "Message-Type: rejection-notice\nRejection-Code: 12\nRejection-Reason: x";
+  rejected.fillBodyMap(rejected.body);
+  ASSERT_FALSE(rejected.isOk());
+  ServerResponse local;  // no reply text
+  local.setErrorMessage("Can not create Public Keys");
+  ServerResponse good;
+  good.statusCode = 200;
+  good.body = "Message-Type: event-list";
+  good.fillBodyMap(good.body);
+  const ErrorMessage rejectedMessage(rejected);
+  const ErrorMessage localMessage(local);
+
+  struct Case {
+    const char* name;
+    const ServerResponse* response;
+    const ErrorMessage* error;
+    std::string message, messageLong;
+    std::optional<std::string> responseId, errorId;
+  };
+  const Case cases[] = {
+      {"nothing", nullptr, nullptr, "", "", std::nullopt, std::nullopt},
+      {"rejection as ErrorMessage", nullptr, &rejectedMessage, "x (Code: 12)", *rejected.body, std::nullopt,
+       rejected.responseId},
+      {"rejection as response", &rejected, nullptr, "[ERROR]: Server response: x (12)", *rejected.body,
+       rejected.responseId, std::nullopt},
+      {"local failure as ErrorMessage", nullptr, &localMessage, "[ERROR]: Can not create Public Keys",
+       "[ERROR]: Can not create Public Keys", std::nullopt, local.responseId},
+      {"local failure as response", &local, nullptr, "[ERROR]: Can not create Public Keys",
+       "[ERROR]: Can not create Public Keys", local.responseId, std::nullopt},
+      {"good reply", &good, nullptr, "", *good.body, good.responseId, std::nullopt},
+      {"both: the display form is shown", &local, &rejectedMessage, "x (Code: 12)", *rejected.body,
+       local.responseId, rejected.responseId},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ErrorBarInput in = ErrorBarInput::from(c.response, c.error);
+    EXPECT_EQ(in.message, c.message);
+    EXPECT_EQ(in.messageLong, c.messageLong);
+    EXPECT_EQ(in.serverResponseId, c.responseId);
+    EXPECT_EQ(in.errorMessageResponseId, c.errorId);
+  }
+}
+
+TEST_F(SnackBarControllerTest, AnErrorMessageIsShownOnceUntilItsResponseFailsAgain) {
+  ServerResponse r;
+  r.statusCode = 200;
+  r.body = "Message-Type: failure-notice\nFailure-Description: voll";
+  r.fillBodyMap(r.body);
+  ASSERT_FALSE(r.isOk());
+  // A page makes the display form from its failed response and rebuilds from it.
+  auto barOf = [&r] {
+    const ErrorMessage shown(r);
+    return ErrorBarInput::from(nullptr, &shown);
+  };
+  EXPECT_TRUE(build(barOf()));
+  EXPECT_EQ(ErrorMessageSnackBarController::to()->visibleBar()->message,
+            "[ERROR]: ServerResponse: Failure-Description: voll");
+  EXPECT_FALSE(build(barOf()));
+  ASSERT_FALSE(r.isOk());  // judged again: a new id
+  EXPECT_TRUE(build(barOf()));
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // A scripted voting server behind a fake HttpClient (installed with HttpClient::setFactory for
 // the life of the object): each POST is handed to `handler` with its URL and the request as a
 // map (nothing for a text that is no YAML map); the handler's reply text is answered with
-// status 200, or its HttpResult as it stands. The server has real keys so replies can be
-// signed and lot contents encrypted as a real server would.
+// status 200, or its HttpResult as it stands. A `gate`, when set, is awaited before the
+// handler runs, so a test can hold requests in flight. The server has real keys so replies can
+// be signed and lot contents encrypted as a real server would.
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@ class FakeVotingServer {
   };
   using Reply = std::variant<std::string, HttpResult>;
   using Handler = std::function<Reply(const Request&)>;
+  using Gate = std::function<Task<void>(const Request&)>;
 
   FakeVotingServer() : ed(*MyEcCrypt::createKeyPairEd()), x(*MyEcCrypt::createKeyPairX()) {
     auto self = state_;
@@ -39,6 +41,7 @@ class FakeVotingServer {
   FakeVotingServer& operator=(const FakeVotingServer&) = delete;
 
   void setHandler(Handler h) { state_->handler = std::move(h); }
+  void setGate(Gate g) { state_->gate = std::move(g); }
   const std::vector<Request>& requests() const { return state_->requests; }
   void clearRequests() { state_->requests.clear(); }
 
@@ -69,6 +72,7 @@ class FakeVotingServer {
  private:
   struct State {
     Handler handler;
+    Gate gate;
     std::vector<Request> requests;
   };
   class Client : public HttpClient {
@@ -81,6 +85,7 @@ class FakeVotingServer {
       auto parsed = YamlConverter::parse(unsigned_);
       if (parsed && parsed->isMap()) request.map = parsed->asMap();
       state_->requests.push_back(request);
+      if (Gate gate = state_->gate) co_await gate(request);
       Reply reply = state_->handler ? state_->handler(request) : Reply(HttpResult{});
       if (auto* text = std::get_if<std::string>(&reply)) {
         HttpResult r;

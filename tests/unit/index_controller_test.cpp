@@ -1,6 +1,7 @@
 // The home controller against fake platform services and a real data folder: start-up, the
 // unlock path with its veil, locking, the delete dialog, the menu's rules, the states the home
-// screen draws from, the fetch of the participant's events and the pages not built yet.
+// screen draws from, the fetch of the participant's events (real event-details requests to a
+// scripted server) and the pages not built yet.
 #include "ui/home/index_controller.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include "async/async.h"
 #include "async/completer.h"
 #include "controller/controller_registry.h"
+#include "controller/error_message_snack_bar_controller.h"
 #include "controller/main_controller.h"
+#include "fake_voting_server.h"
 #include "objects/storage/app_box.h"
 #include "objects/storage/user_box.h"
 #include "objects/wallet.h"
@@ -435,9 +438,28 @@ TEST_F(IndexControllerTest, TheHomeRefreshHookRedrawsTheStartedController) {
   requestHomeRefresh();  // the controller is gone: nothing happens
 }
 
+TEST_F(IndexControllerTest, StartsWithAResponseThatIsNotWaitingAndNoError) {
+  EXPECT_FALSE(ic->serverResponse.waiting);
+  EXPECT_FALSE(ic->serverResponse.errorMessage());
+  EXPECT_EQ(ic->serverResponse.responseId.size(), 36u);
+  EXPECT_FALSE(ic->errorMessage);
+}
+
+TEST_F(IndexControllerTest, UnlockingStartsAFreshResponse) {
+  ready();
+  ic->serverResponse.setErrorMessage("old failure");
+  const std::string oldId = ic->serverResponse.responseId;
+  runSync(ic->_onWalletDecrypted(test::newProfile("Anna", units("pw-anna"))));
+  EXPECT_EQ(waitingSeen, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(ic->serverResponse.errorMessage());
+  EXPECT_NE(ic->serverResponse.responseId, oldId);
+}
+
 TEST_F(IndexControllerTest, ErrorMessageDismissClearsIt) {
   ready();
-  ic->errorMessage = ErrorBarInput{"r1", std::nullopt, "[ERROR]: kaputt", "kaputt"};
+  ServerResponse failed;
+  failed.setErrorMessage("kaputt");
+  ic->errorMessage.emplace(failed);
   test::LogCapture log;
   ic->onErrorMessageDismiss();
   EXPECT_FALSE(ic->errorMessage);
@@ -445,8 +467,27 @@ TEST_F(IndexControllerTest, ErrorMessageDismissClearsIt) {
   EXPECT_TRUE(log.contains("IndexController:  onErrorMessageDismiss"));
 }
 
-// The participant's events: fetched one after the other, in the profile's order, skipping
-// accounts without event or keys; requestEvents starts only the first fetch.
+// The event-details reply of a server for an event id: a name, one finished voting counted in
+// voting_count and two open votings listed (the listed ones are counted on top).
+Value::Map eventDetailsReply(const std::string& id) {
+  Value::Map data{{"id", Value(id)},
+                  {"name", Value("Event " + id)},
+                  {"voting_count", Value(Value::Map{{"finished", Value(1)}})}};
+  Value::List votings;
+  votings.emplace_back(Value::Map{{"id", Value("v1")}, {"status", Value("open")}});
+  votings.emplace_back(Value::Map{{"id", Value("v2")}, {"status", Value("open")}});
+  return Value::Map{
+      {"Message-Type", Value("event-details")}, {"Event-Data", Value(data)}, {"Votings", Value(votings)}};
+}
+
+std::string textOf(const Value::Map& map, const char* key) {
+  const Value* v = map.find(key);
+  return v && v->isText() ? v->asText() : "";
+}
+
+// The participant's events: real event-details requests to a scripted server, one after the
+// other, in the profile's order, skipping accounts without event or keys; requestEvents starts
+// only the first fetch. Every request waits at a gate until the test lets it go on.
 class IndexEventsTest : public IndexControllerTest {
  protected:
   void SetUp() override {
@@ -465,15 +506,18 @@ class IndexEventsTest : public IndexControllerTest {
     a2 = test::addEventAccount(*wallet, s1, "e2", "u4");
     a3 = test::addEventAccount(*wallet, s2, "e3", "u5");
     ASSERT_EQ(wallet->servers.size(), 2u);
-    ic->eventDetailsFetcher = [this](std::shared_ptr<ApiServer> server, std::shared_ptr<Account> account,
-                                     std::shared_ptr<VotingEvent> event) -> Task<void> {
-      asked.push_back(server->serverUrl + " " + *account->eventId + " " + event->id);
+    fake.setGate([this](const test::FakeVotingServer::Request& request) -> Task<void> {
+      asked.push_back(request.url + " " + textOf(request.map, "Event-Id") + " " +
+                      textOf(request.map, "From"));
       EXPECT_TRUE(ic->eventsLoading);
       Completer<bool> gate;
       gates.push_back(gate);
       co_await gate.wait();
-      event->name = "Event " + event->id;
-    };
+    });
+    fake.setHandler([this](const test::FakeVotingServer::Request& request) -> test::FakeVotingServer::Reply {
+      EXPECT_EQ(test::messageType(request), "event-details-request");
+      return fake.reply(eventDetailsReply(textOf(request.map, "Event-Id")), false);
+    });
     ready();
   }
   // Lets the fetch that waits in its n-th request go on.
@@ -483,6 +527,7 @@ class IndexEventsTest : public IndexControllerTest {
     pumpFor(5);
   }
 
+  test::FakeVotingServer fake;
   std::shared_ptr<Wallet> wallet;
   std::shared_ptr<ApiServer> s1, s2;
   std::shared_ptr<Account> a1, a2, a3;
@@ -496,7 +541,7 @@ TEST_F(IndexEventsTest, FetchesOneAfterTheOtherInProfileOrder) {
   EXPECT_TRUE(ic->eventsLoading);
   ASSERT_TRUE(ic->myEvents);
   EXPECT_TRUE(ic->myEvents->empty());
-  EXPECT_EQ(asked, std::vector<std::string>{"https://one.example.org e1 e1"});
+  EXPECT_EQ(asked, std::vector<std::string>{"https://one.example.org e1 u1@one.example.org"});
   ic->requestEvents();  // a fetch runs: nothing new
   EXPECT_EQ(asked.size(), 1u);
   release(0);
@@ -504,12 +549,22 @@ TEST_F(IndexEventsTest, FetchesOneAfterTheOtherInProfileOrder) {
   release(1);
   release(2);
   ASSERT_TRUE(pumpUntil([&] { return !ic->eventsLoading; }));
-  EXPECT_EQ(asked, (std::vector<std::string>{"https://one.example.org e1 e1", "https://one.example.org e2 e2",
-                                             "https://two.example.org e3 e3"}));
+  EXPECT_EQ(asked, (std::vector<std::string>{"https://one.example.org e1 u1@one.example.org",
+                                             "https://one.example.org e2 u4@one.example.org",
+                                             "https://two.example.org e3 u5@two.example.org"}));
   ASSERT_EQ(ic->myEvents->size(), 3u);
   EXPECT_EQ((*ic->myEvents)[0].account, a1);
   EXPECT_EQ((*ic->myEvents)[0].server, wallet->servers[0]);
-  EXPECT_EQ((*ic->myEvents)[0].event->name, "Event e1");
+  // The event as the server described it, with the numbers of its tile.
+  const auto& first = *(*ic->myEvents)[0].event;
+  EXPECT_EQ(first.id, "e1");
+  EXPECT_EQ(first.name, "Event e1");
+  EXPECT_EQ(first.votingCount.open, 2);
+  EXPECT_EQ(first.votingCount.finished, 1);
+  ASSERT_EQ(first.votings.size(), 2u);
+  a1->votings = {"v2"};
+  ASSERT_TRUE((*ic->myEvents)[0].counts());
+  EXPECT_EQ((*ic->myEvents)[0].counts()->newOpen, 1);
   EXPECT_EQ((*ic->myEvents)[1].account, a2);
   EXPECT_EQ((*ic->myEvents)[2].account, a3);
   EXPECT_EQ((*ic->myEvents)[2].server, wallet->servers[1]);
@@ -524,7 +579,7 @@ TEST_F(IndexEventsTest, ReRequestStartsANewFetchThatReplacesARunningOne) {
   release(0);  // the first fetch now waits for e2
   ic->reRequestEvents();
   EXPECT_TRUE(ic->eventsLoading);
-  EXPECT_EQ(asked.back(), "https://one.example.org e1 e1");
+  EXPECT_EQ(asked.back(), "https://one.example.org e1 u1@one.example.org");
   EXPECT_EQ(asked.size(), 3u);
   release(1);  // the old fetch's e2 ends: it stops, adding nothing
   EXPECT_TRUE(ic->eventsLoading);
@@ -547,14 +602,37 @@ TEST_F(IndexEventsTest, LockingWhileFetchingDropsTheLockedProfilesEvents) {
   EXPECT_EQ(asked.size(), 1u);
 }
 
-TEST_F(IndexEventsTest, AFetchThatLearnsNothingStillListsTheEvent) {
-  ic->eventDetailsFetcher = [](std::shared_ptr<ApiServer>, std::shared_ptr<Account>,
-                               std::shared_ptr<VotingEvent>) -> Task<void> { co_return; };
+// Failed requests are not examined: each event is still listed, holding only its id.
+TEST_F(IndexEventsTest, FailedRequestsStillListTheEvents) {
+  fake.setGate(nullptr);
+  fake.setHandler([this](const test::FakeVotingServer::Request& request) -> test::FakeVotingServer::Reply {
+    const std::string id = textOf(request.map, "Event-Id");
+    if (id == "e1") {
+      HttpResult r;
+      r.statusCode = 500;
+      r.statusText = "Internal Server Error";
+      r.body = "kaputt";
+      return r;
+    }
+    if (id == "e2")
+      return fake.reply(Value::Map{{"Message-Type", Value("rejection-notice")},
+                                   {"Rejection-Code", Value(4)},
+                                   {"Rejection-Reason", Value("Unbekannte Veranstaltung")}},
+                        false);
+    return fake.reply(Value::Map{{"Message-Type", Value("event-details")}}, false);  // no Event-Data
+  });
   ic->reRequestEvents();
   ASSERT_TRUE(pumpUntil([&] { return !ic->eventsLoading; }));
+  EXPECT_EQ(fake.requests().size(), 3u);
   ASSERT_EQ(ic->myEvents->size(), 3u);
-  EXPECT_EQ((*ic->myEvents)[0].event->id, "e1");
-  EXPECT_EQ((*ic->myEvents)[0].event->name, "");
+  const std::vector<std::string> ids = {"e1", "e2", "e3"};
+  for (size_t i = 0; i < ids.size(); ++i) {
+    SCOPED_TRACE(ids[i]);
+    EXPECT_EQ((*ic->myEvents)[i].event->id, ids[i]);
+    EXPECT_EQ((*ic->myEvents)[i].event->name, "");
+    EXPECT_TRUE((*ic->myEvents)[i].event->votings.empty());
+  }
+  EXPECT_FALSE(ic->errorMessage);  // nothing reaches the message bar
 }
 
 TEST(EventObjCounts, NewIsOpenMinusVotedOpen) {

@@ -206,5 +206,52 @@ TEST(ServerResponseTest, FailedSignatureOverridesAGoodReply) {
   EXPECT_EQ(rejected.errorMessage(), "[ERROR]: Server response: no (3)");
 }
 
+// A caller that finds a judged reply unusable records its failure: later judgements say no and
+// keep the caller's words; the reply's own failures still come first.
+TEST(ServerResponseTest, ACallersFailureAfterTheJudgementSticks) {
+  ServerResponse r = reply(200, "Message-Type: server-details\nServer-Data: {}");
+  ASSERT_TRUE(r.isOk("first"));
+  EXPECT_FALSE(r.callerFailed());
+  r.setErrorMessage("Missing PublicKey");
+  EXPECT_TRUE(r.callerFailed());
+  EXPECT_EQ(r.statusCode, 200);
+  test::LogCapture log;
+  std::string id = r.responseId;
+  EXPECT_FALSE(r.isOk("later"));
+  EXPECT_EQ(r.errorMessage(), "[ERROR]: Missing PublicKey");
+  EXPECT_NE(r.responseId, id);
+  EXPECT_TRUE(log.contains("ServerResponse.isOk() - [ERROR]: Missing PublicKey - loc:later"));
+  EXPECT_FALSE(r.isOk("again"));
+  EXPECT_EQ(r.errorMessage(), "[ERROR]: Missing PublicKey");
+  const ErrorMessage shown(r);
+  EXPECT_EQ(shown.displayText, "[ERROR]: Missing PublicKey");
+
+  // Withdrawn: the reply is judged on its own again.
+  r.setErrorMessage(std::nullopt);
+  EXPECT_FALSE(r.callerFailed());
+  EXPECT_TRUE(r.isOk());
+  EXPECT_FALSE(r.errorMessage());
+
+  // The reply's own failures keep their place in the order of the checks.
+  ServerResponse http = reply(404, std::nullopt);
+  http.setErrorMessage("Not Found : weg");
+  EXPECT_FALSE(http.isOk());
+  EXPECT_EQ(http.errorMessage(), "[ERROR]: statusCode is: 404!");
+  ServerResponse local;  // a failure recorded before any request: status 400
+  local.setErrorMessage("eventsByGroup: no group");
+  EXPECT_FALSE(local.isOk());
+  EXPECT_EQ(local.errorMessage(), "[ERROR]: statusCode is: 400!");
+  ServerResponse rejected =
+      reply(200, "Message-Type: rejection-notice\nRejection-Code: 3\nRejection-Reason: no");
+  rejected.setErrorMessage("later words");
+  EXPECT_FALSE(rejected.isOk());
+  EXPECT_EQ(rejected.errorMessage(), "[ERROR]: Server response: no (3)");
+  // A good reply nobody complained about still passes.
+  ServerResponse good = reply(200, "Message-Type: event-list");
+  EXPECT_TRUE(good.isOk());
+  EXPECT_TRUE(good.isOk());
+  EXPECT_FALSE(good.errorMessage());
+}
+
 }  // namespace
 }  // namespace zelvor

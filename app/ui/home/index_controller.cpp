@@ -19,20 +19,12 @@ namespace zelvor {
 
 namespace {
 constexpr const char* kTitle = "Zelvor Vote ";
-
-// The event-details request of an event account. The server requests are not part of this
-// build yet: the event keeps what it holds (its id), as after a failed request.
-Task<void> fetchEventDetails(std::shared_ptr<ApiServer>, std::shared_ptr<Account>,
-                             std::shared_ptr<VotingEvent>) {
-  co_return;
-}
 }  // namespace
 
 IndexController::IndexController()
     : Controller("IndexController"),
       mainController(MainController::to()),
-      shortCodeController(std::make_shared<ShortCodeController>()),
-      eventDetailsFetcher(fetchEventDetails) {}
+      shortCodeController(std::make_shared<ShortCodeController>()) {}
 
 IndexController::~IndexController() = default;
 
@@ -106,7 +98,8 @@ Task<void> IndexController::onWalletChoose(std::shared_ptr<Wallet> locked) {
 Task<void> IndexController::_onWalletDecrypted(std::shared_ptr<Wallet> unlocked) {
   Log::d(tag, "_onWalletDecrypted -> wallet != null -> OK");
   auto self = std::static_pointer_cast<IndexController>(shared_from_this());
-  serverResponse = BusyState{.waiting = true};
+  serverResponse = ServerResponse();
+  serverResponse.waiting = true;
   updateMe();
   if (mainController) co_await mainController->onWalletDecrypted(std::move(unlocked));
   serverResponse.waiting = false;
@@ -206,7 +199,8 @@ Task<void> IndexController::_requestEventsDetails() {
       if (!account || !account->eventId || account->eventId->empty()) continue;
       if (!account->isValidAccount()) continue;
       auto event = std::make_shared<VotingEvent>(*account->eventId);
-      co_await eventDetailsFetcher(server, account, event);
+      // The outcome is not examined: a failed request still lists the event as it stands.
+      co_await event->sEventDetailsRequest(server, account);
       // A newer fetch (or locking the profile) took over: this one's entries are stale.
       if (generation != fetchGeneration_) co_return;
       myEvents->emplace_back(server, account, event);

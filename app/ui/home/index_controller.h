@@ -13,7 +13,8 @@
 
 #include "async/task.h"
 #include "controller/controller.h"
-#include "controller/error_message_snack_bar_controller.h"
+#include "objects/error_message.h"
+#include "objects/server_response.h"
 #include "platform/navigator.h"
 #include "ui/home/event_obj.h"
 
@@ -35,11 +36,6 @@ class IndexController : public Controller {
   static constexpr const char* kVotingListRoute = "VotingListPage";
   static constexpr const char* kAboutRoute = "AboutPage";
   static constexpr const char* kAppUpdateRoute = "AppUpdatePage";
-
-  // The busy flag of the home screen: while waiting is true the body lies under the veil.
-  struct BusyState {
-    bool waiting = false;
-  };
 
   // What the body shows (the message bar comes first in every state, the update card last
   // while newVersionAvailable).
@@ -75,9 +71,10 @@ class IndexController : public Controller {
   // --- Fields ---
   std::shared_ptr<MainController> mainController;
   std::shared_ptr<ShortCodeController> shortCodeController;
-  BusyState serverResponse;
+  // Carries the home screen's busy flag: while its waiting is true the body lies under the veil.
+  ServerResponse serverResponse;
   // The failure shown in the message bar (absent: none).
-  std::optional<ErrorBarInput> errorMessage;
+  std::optional<ErrorMessage> errorMessage;
   bool isReady = false;
   bool newVersionAvailable = false;
   bool checkingNewKeys = false;
@@ -93,12 +90,6 @@ class IndexController : public Controller {
 
   // Milliseconds between the end of the start-up sequence and _restoreWindow.
   unsigned restoreWindowDelayMs = 5000;
-
-  // Fills one event from its server (the event-details request of the account on that
-  // server). Its outcome is not examined. Replaceable for tests.
-  using EventDetailsFetcher = std::function<Task<void>(std::shared_ptr<ApiServer>, std::shared_ptr<Account>,
-                                                       std::shared_ptr<VotingEvent>)>;
-  EventDetailsFetcher eventDetailsFetcher;
 
   // --- Operations ---
   // The start-up sequence; does its work once.

@@ -405,7 +405,7 @@ void IndexPage::refresh() {
   loading_.hide();
   loader_->show();
 
-  errorBar_.update(c.errorMessage.value_or(ErrorBarInput{}));
+  errorBar_.update(ErrorBarInput::from(nullptr, c.errorMessage ? &*c.errorMessage : nullptr));
   loader_->setLoading(c.serverResponse.waiting);
 
   using S = IndexController::HomeState;
