@@ -13,7 +13,9 @@ TextFieldWidget::TextFieldWidget(Params params)
   label_.set_xalign(0);
   label_.get_style_context()->add_class("text-field-label");
   setLabelText(p_.labelText);
-  pack_start(label_, Gtk::PACK_SHRINK);
+  // Label, field and error text share one column of at most maxWidth, so the label always
+  // stands over the start of its field.
+  column_.pack_start(label_, Gtk::PACK_SHRINK);
 
   const std::string accessibleName = p_.labelText.empty() ? p_.hintText : p_.labelText;
   if (p_.maxLines <= 1) {
@@ -67,16 +69,17 @@ TextFieldWidget::TextFieldWidget(Params params)
   }
   if (Gtk::Widget* end = _obscureTextIcon()) row_.pack_end(*end, Gtk::PACK_SHRINK);
 
-  const int maxWidth = p_.maxWidth;
-  pack_start(*Gtk::make_managed<MaxWidthBin>(
-                 row_, [maxWidth](int) { return maxWidth; }, 20),
-             Gtk::PACK_SHRINK);
-
+  column_.pack_start(row_, Gtk::PACK_SHRINK);
   error_.set_xalign(0);
   error_.set_line_wrap(true);
   error_.get_style_context()->add_class("text-field-error");
   error_.set_no_show_all(true);
-  pack_start(error_, Gtk::PACK_SHRINK);
+  column_.pack_start(error_, Gtk::PACK_SHRINK);
+
+  const int maxWidth = p_.maxWidth;
+  pack_start(*Gtk::make_managed<MaxWidthBin>(
+                 column_, [maxWidth](int) { return maxWidth; }, 20),
+             Gtk::PACK_SHRINK);
   setErrorText(p_.errorText);
   setEnabled(p_.enabled.value_or(true));
 

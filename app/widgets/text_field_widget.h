@@ -68,6 +68,7 @@ class TextFieldWidget : public Gtk::Box {
   bool obscured_;
   bool syncing_ = false;
   int listenerId_ = 0;
+  Gtk::Box column_{Gtk::ORIENTATION_VERTICAL, 2};
   Gtk::Label label_;
   Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL, 4};
   Gtk::Entry* entry_ = nullptr;
