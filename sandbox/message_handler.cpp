@@ -205,20 +205,25 @@ MessageHandler::Outcome MessageHandler::eventList(const SignedRequest& req, nloh
   return out;
 }
 
-MessageHandler::Outcome MessageHandler::eventDetails(const SignedRequest& req, nlohmann::json& state, bool&,
-                                                     const std::string&) {
-  Outcome out;
+const nlohmann::json* MessageHandler::requestedEvent(const SignedRequest& req, const nlohmann::json& state,
+                                                    Outcome& out) {
   auto eventId = req.text("Event-Id");
   if (!eventId || eventId->empty()) {
     out.failure = "Pflichtfeld fehlt: Event-Id";
-    return out;
+    return nullptr;
   }
   const auto* e = SandboxRecords::findEvent(state, *eventId);
-  if (!e) {
+  if (!e)
     out.refusal = {RejectionCode::NotFound,
                    "Die Veranstaltung '" + *eventId + "' gibt es auf diesem Server nicht."};
-    return out;
-  }
+  return e;
+}
+
+MessageHandler::Outcome MessageHandler::eventDetails(const SignedRequest& req, nlohmann::json& state, bool&,
+                                                     const std::string&) {
+  Outcome out;
+  const auto* e = requestedEvent(req, state, out);
+  if (!e) return out;
   // The client adds the listed votings to voting_count, so the details carry no count of their own.
   const std::string id = e->value("id", "");
   out.reply = Value::Map{{"Message-Type", "event-details"},
@@ -231,17 +236,8 @@ MessageHandler::Outcome MessageHandler::eventDetails(const SignedRequest& req, n
 MessageHandler::Outcome MessageHandler::votingList(const SignedRequest& req, nlohmann::json& state, bool&,
                                                    const std::string&) {
   Outcome out;
-  auto eventId = req.text("Event-Id");
-  if (!eventId || eventId->empty()) {
-    out.failure = "Pflichtfeld fehlt: Event-Id";
-    return out;
-  }
-  const auto* e = SandboxRecords::findEvent(state, *eventId);
-  if (!e) {
-    out.refusal = {RejectionCode::NotFound,
-                   "Die Veranstaltung '" + *eventId + "' gibt es auf diesem Server nicht."};
-    return out;
-  }
+  const auto* e = requestedEvent(req, state, out);
+  if (!e) return out;
   std::string status = req.text("Voting-Status").value_or("all");
   out.reply = Value::Map{{"Message-Type", "voting-list"},
                          {"Event-Id", e->value("id", "")},

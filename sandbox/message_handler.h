@@ -45,6 +45,10 @@ class MessageHandler {
   using Method = Outcome (MessageHandler::*)(const SignedRequest&, nlohmann::json&, bool&,
                                              const std::string&);
 
+  // The event named by the request's Event-Id; nullptr with the failure (no Event-Id) or the
+  // refusal (unknown event) set in out.
+  static const nlohmann::json* requestedEvent(const SignedRequest& req, const nlohmann::json& state,
+                                              Outcome& out);
   // Refusal unless the sender is a participant whose registered keys are the request's.
   static std::optional<std::pair<RejectionCode, std::string>> requireRegistered(const SignedRequest& req,
                                                                                 const nlohmann::json& state);
