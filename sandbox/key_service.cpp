@@ -260,6 +260,12 @@ KeyService::Page KeyService::loginPost(const std::string& sessionIn, const std::
                      "<p class=\"fehler\">Benutzername oder Passwort ist falsch.</p>");
     return page;
   }
+  return signIn(session, username);
+}
+
+// Logs the session in (a fresh login has no credential yet) and sends the browser to the
+// confirmation page.
+KeyService::Page KeyService::signIn(const std::string& session, const std::string& username) {
   {
     std::lock_guard guard(mutex_);
     sessions_[session].login = username;
@@ -312,15 +318,7 @@ KeyService::Page KeyService::signupPost(const std::string& sessionIn, const std:
     page.body.insert(page.body.find("<form"), "<p class=\"fehler\">" + htmlEscape(error) + "</p>");
     return page;
   }
-  {
-    std::lock_guard guard(mutex_);
-    sessions_[session].login = username;
-    sessions_[session].credential.clear();
-  }
-  Page page;
-  page.status = 303;
-  page.location = "/keys/done?session=" + session + "&success=1";
-  return page;
+  return signIn(session, username);
 }
 
 KeyService::Page KeyService::donePage(const std::string&) {

@@ -55,6 +55,7 @@ class KeyService {
   static std::string htmlEscape(const std::string& text);
 
  private:
+  Page signIn(const std::string& session, const std::string& username);
   struct Session {
     std::chrono::steady_clock::time_point created;
     std::string login;
