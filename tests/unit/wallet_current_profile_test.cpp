@@ -10,6 +10,7 @@
 #include "controller/main_controller.h"
 #include "objects/storage/user_box.h"
 #include "platform/platform.h"
+#include "main_controller_harness.h"
 #include "test_support.h"
 #include "utils/crypt/crypto_primitives.h"
 #include "wallet_test_util.h"
@@ -24,20 +25,10 @@ using test::units;
 class CurrentProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ControllerRegistry::instance().clear();
-    Platform::instance().window = nullptr;
-    setenv("ZELVOR_DATA_DIR", dataDir.c_str(), 1);
-    mc = ControllerRegistry::instance().put(std::make_shared<MainController>());
-    runSync(mc->initController());
+    mc = test::startMainController(dataDir);
     ASSERT_TRUE(mc->walletsBox);
   }
-  void TearDown() override {
-    for (auto& box :
-         {mc->walletsBox, mc->appBox ? mc->appBox->box : nullptr, mc->userBox ? mc->userBox->box : nullptr})
-      if (box) box->close();
-    ControllerRegistry::instance().clear();
-    unsetenv("ZELVOR_DATA_DIR");
-  }
+  void TearDown() override { test::stopMainController(mc); }
 
   // A stored profile: created, unlocked and made current at the given time.
   std::shared_ptr<Wallet> unlockNew(const std::string& name, const Utf16Units& pwd, DateTime when) {

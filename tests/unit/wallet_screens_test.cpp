@@ -14,6 +14,7 @@
 #include "objects/storage/user_box.h"
 #include "objects/wallet.h"
 #include "platform/testing/fake_platform.h"
+#include "main_controller_harness.h"
 #include "test_support.h"
 #include "ui/home/home_refresh.h"
 #include "ui/wallet/create_wallet_controller.h"
@@ -42,11 +43,7 @@ void drain() {
 class ProfileScreensTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ControllerRegistry::instance().clear();
-    Platform::instance().window = nullptr;
-    setenv("ZELVOR_DATA_DIR", dataDir.c_str(), 1);
-    mc = ControllerRegistry::instance().put(std::make_shared<MainController>());
-    runSync(mc->initController());
+    mc = test::startMainController(dataDir);
     ASSERT_TRUE(mc->walletsBox);
     walletsBox = mc->walletsBox;
     platform.navigator->replaceAll(Route("IndexPage"));
@@ -54,11 +51,9 @@ class ProfileScreensTest : public ::testing::Test {
   void TearDown() override {
     drain();
     setHomeRefreshHandler({});
-    for (auto& box :
-         {walletsBox, mc->appBox ? mc->appBox->box : nullptr, mc->userBox ? mc->userBox->box : nullptr})
-      if (box) box->close();
-    ControllerRegistry::instance().clear();
-    unsetenv("ZELVOR_DATA_DIR");
+    // The fixture keeps its own handle of the profile store; close that one too.
+    if (walletsBox) walletsBox->close();
+    test::stopMainController(mc);
   }
 
   // A profile stored in the data folder and locked again; returns its stored text.
