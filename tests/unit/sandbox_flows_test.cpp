@@ -5,7 +5,9 @@
 // a real server sends, and a restart in between that loses nothing; identity verification
 // through the key service (the browser's part as plain HTTP requests), a deposited lot code
 // fetched and redeemed, another device re-registering the participant, a reply whose
-// signature does not verify, and malformed or forged requests. One sandbox per suite.
+// signature does not verify, and malformed or forged requests. Under CTest the tests share the
+// one sandbox the fixture started (ZELVOR_SANDBOX_INFO); run by hand, each suite starts its own.
+// The flow that restarts the sandbox and closes a voting has a sandbox of its own.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -40,8 +42,9 @@ using Events = std::vector<std::shared_ptr<VotingEvent>>;
 
 class SandboxFlowsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    sb = new SandboxProcess();
+  static void SetUpTestSuite() { startSandbox(SandboxProcess::Use::SharedIfRunning); }
+  static void startSandbox(SandboxProcess::Use use) {
+    sb = new SandboxProcess(use);
     if (sb->ok()) setenv("ZELVOR_CA_FILE", sb->caFile().c_str(), 1);
   }
   static void TearDownTestSuite() {
@@ -213,7 +216,14 @@ TEST_F(SandboxFlowsTest, DetailsGroupsAndEventsWithOpenVotings) {
   EXPECT_TRUE(find(*mv, "mv25-sommerfest"));
 }
 
-TEST_F(SandboxFlowsTest, RedeemVoteEveryTypeReplaceCloseAndRead) {
+// Restarts the sandbox and closes a voting, and counts the ballots of that voting: on a
+// sandbox of its own.
+class SandboxFlowsOwnSandboxTest : public SandboxFlowsTest {
+ protected:
+  static void SetUpTestSuite() { startSandbox(SandboxProcess::Use::Own); }
+};
+
+TEST_F(SandboxFlowsOwnSandboxTest, RedeemVoteEveryTypeReplaceCloseAndRead) {
   auto event = std::make_shared<VotingEvent>("mv-2025");
   auto account = redeem(event);
   ASSERT_TRUE(account);
