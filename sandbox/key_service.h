@@ -15,6 +15,7 @@
 // answered with HTTP 429 and a German message), and an unknown name costs the same PBKDF2 work
 // as a known one, so the answer's timing does not tell which names exist.
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>

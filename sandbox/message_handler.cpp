@@ -1,5 +1,7 @@
 #include "message_handler.h"
 
+#include <algorithm>
+
 #include "ballot_messages.h"
 #include "message_support.h"
 #include "replay_guard.h"

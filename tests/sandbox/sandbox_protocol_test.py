@@ -416,7 +416,9 @@ class SandboxProtocolTest(unittest.TestCase):
         result = [v for v in votings if v["id"] == "mv25-sonntag"][0]["voting_result"]
         self.assertEqual(result["participants"], "2")
         self.assertEqual(result["invalid"], "0")
-        opts = result["options"]
+        # Counts per vote value; a vote key names the value after its last ":".
+        opts = {option: {key.rpartition(":")[2]: n for key, n in counts.items()}
+                for option, counts in result["options"].items()}
         self.assertEqual(opts["mv25-so-o1"], {"0": "2", "1": "0", "2": "0", "-100": "0"})
         self.assertEqual(opts["mv25-so-o2"], {"0": "0", "1": "1", "2": "1", "-100": "0"})
         self.assertEqual(opts["mv25-so-o3"], {"0": "0", "1": "0", "2": "1", "-100": "1"})
@@ -593,17 +595,20 @@ class SandboxProtocolTest(unittest.TestCase):
         self.assertRejected(c.parse(self.sb.post(lot)), 107)
 
     def test_login_is_locked_after_failures(self):
-        first = json.loads(self.sb.http("GET", "/keys/status")[2])
-        session = urllib.parse.parse_qs(urllib.parse.urlsplit(first["redirect"]).query)["session"][0]
+        def new_session():
+            first = json.loads(self.sb.http("GET", "/keys/status")[2])
+            return first, urllib.parse.parse_qs(urllib.parse.urlsplit(first["redirect"]).query)["session"][0]
         form = {"Content-Type": "application/x-www-form-urlencoded"}
+        _, signup_session = new_session()
+        status, _, _ = self.sb.http("POST", "/keys/signup", urllib.parse.urlencode(
+            {"session": signup_session, "username": "bruno", "email": "", "password": "geheim123",
+             "password2": "geheim123"}).encode(), form)
+        self.assertEqual(status, 303)
+        first, session = new_session()
 
         def log_in(password):
             return self.sb.http("POST", "/keys/login", urllib.parse.urlencode(
                 {"session": session, "username": "bruno", "password": password}).encode(), form)
-        status, _, _ = self.sb.http("POST", "/keys/signup", urllib.parse.urlencode(
-            {"session": session, "username": "bruno", "email": "", "password": "geheim123",
-             "password2": "geheim123"}).encode(), form)
-        self.assertEqual(status, 303)
         for _ in range(5):
             self.assertEqual(log_in("falsch")[0], 401)
         status, headers, page = log_in("geheim123")
@@ -614,15 +619,27 @@ class SandboxProtocolTest(unittest.TestCase):
         self.assertNotIn("profile", record)
 
     def test_announced_oversized_body_is_refused_before_reading(self):
-        # Only the headers are sent: the refusal must come without waiting for the body.
-        for path in ("/", "/keys/login"):
+        def announce(path, expect_continue):
+            """Sends only the headers of a 100 MB request; the first status line and headers."""
             with socket.create_connection(("127.0.0.1", self.sb.port), timeout=30) as raw_socket:
                 with self.sb.context.wrap_socket(raw_socket, server_hostname="127.0.0.1") as tls:
-                    tls.sendall(f"POST {path} HTTP/1.1\r\nHost: 127.0.0.1:{self.sb.port}\r\n"
-                                f"Content-Type: text/plain\r\nContent-Length: {100 * 1024 * 1024}\r\n\r\n".encode())
-                    response = http.client.HTTPResponse(tls)
-                    response.begin()
-                    self.assertEqual(response.status, 413, path)
+                    tls.sendall((f"POST {path} HTTP/1.1\r\nHost: 127.0.0.1:{self.sb.port}\r\n"
+                                 f"Content-Type: text/plain\r\nContent-Length: {100 * 1024 * 1024}\r\n" +
+                                 ("Expect: 100-continue\r\n" if expect_continue else "") + "\r\n").encode())
+                    head = b""
+                    while b"\r\n\r\n" not in head:
+                        chunk = tls.recv(4096)
+                        if not chunk:
+                            break
+                        head += chunk
+                    return head.decode("latin-1")
+        for path in ("/", "/keys/login"):
+            # Asked first, the server refuses instead of inviting the body ("100 Continue").
+            self.assertTrue(announce(path, True).startswith("HTTP/1.1 413 "), path)
+            # Not asked, it answers without waiting for the body, and closes the connection.
+            head = announce(path, False)
+            self.assertTrue(head.startswith("HTTP/1.1 413 "), head)
+            self.assertIn("connection: close", head.lower())
         self.c.details()
 
     def test_alias_amplification_is_refused(self):
