@@ -6,8 +6,8 @@
 // through the key service (the browser's part as plain HTTP requests), a deposited lot code
 // fetched and redeemed, another device re-registering the participant, a reply whose
 // signature does not verify, and malformed or forged requests. Under CTest the tests share the
-// one sandbox the fixture started (ZELVOR_SANDBOX_INFO); run by hand, each suite starts its own.
-// The flow that restarts the sandbox and closes a voting has a sandbox of its own.
+// one sandbox the fixture started (ZELVOR_SANDBOX_INFO); run by hand, the suite starts its own.
+// Flows that restart the sandbox or change what others read have a sandbox of their own.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -216,8 +216,9 @@ TEST_F(SandboxFlowsTest, DetailsGroupsAndEventsWithOpenVotings) {
   EXPECT_TRUE(find(*mv, "mv25-sommerfest"));
 }
 
-// Restarts the sandbox and closes a voting, and counts the ballots of that voting: on a
-// sandbox of its own.
+// Flows that change what other tests could read or that cannot run twice on the same data:
+// restarting the sandbox, closing a voting and counting its ballots; a new demo password and
+// the one deposited lot code used up. Each runs on a sandbox of its own.
 class SandboxFlowsOwnSandboxTest : public SandboxFlowsTest {
  protected:
   static void SetUpTestSuite() { startSandbox(SandboxProcess::Use::Own); }
@@ -324,7 +325,7 @@ TEST_F(SandboxFlowsOwnSandboxTest, RedeemVoteEveryTypeReplaceCloseAndRead) {
   EXPECT_NE(shown(unknown.lotResponse).find("(Code: 20"), std::string::npos) << shown(unknown.lotResponse);
 }
 
-TEST_F(SandboxFlowsTest, IdentityVerificationDepositedLotCodeAndReRegistration) {
+TEST_F(SandboxFlowsOwnSandboxTest, IdentityVerificationDepositedLotCodeAndReRegistration) {
   ASSERT_EQ(server->keyManagerUrl, sb->keyManagerUrl());
   ASSERT_TRUE(server->registrationRequired());
   const std::string password = demoPassword();
