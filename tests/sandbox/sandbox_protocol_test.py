@@ -3,7 +3,10 @@
 
 An independent client built from Python's cryptography and yaml: it starts `init` and
 `serve --port 0` in a temporary folder, speaks the protocol over HTTPS trusting the sandbox's
-CA, and checks replies, signatures, refusals, counting and persistence across a restart.
+CA, and checks replies, signatures, refusals, counting and persistence across a restart; that
+replayed signed requests are refused, that logins lock after failures, that an announced
+oversized body is refused before it is read, that a request swelling through YAML aliases is
+refused, and that replies read with text keys under a strict YAML reader.
 """
 import base64
 import hashlib
@@ -643,7 +646,8 @@ class SandboxProtocolTest(unittest.TestCase):
         self.c.details()
 
     def test_alias_amplification_is_refused(self):
-        # 60 KB behind one anchor, referred to 1000 times: about 60 MB once expanded.
+        # 60 KB behind one anchor, referred to 1000 times: about 60 MB once expanded. The request
+        # is otherwise a valid one; only the reader's bound on what aliases expand to refuses it.
         big = "x" * 60000
         text = "Message-Type: group-list-request\nPad: &x \"" + big + "\"\nMore:\n" + "".join("  - *x\n" for _ in range(1000))
         self.assertLess(len(text), 80000)
