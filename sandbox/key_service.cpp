@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include <atomic>
+
 #include "lot_codes.h"
 #include "utils/crypt/crypto_primitives.h"
 #include "utils/log.h"
@@ -15,7 +17,10 @@ constexpr int kIterations = 100000;
 constexpr const char* kCredentialChars = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
 constexpr auto kSessionLifetime = std::chrono::hours(2);
 
+std::atomic<uint64_t> passwordHashes{0};
+
 std::optional<std::string> pbkdf2(const std::string& password, const std::string& saltHex, int iterations) {
+  ++passwordHashes;
   unsigned char out[32];
   if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
                         reinterpret_cast<const unsigned char*>(saltHex.data()),
@@ -32,9 +37,29 @@ bool validUsername(const std::string& name) {
   }
   return true;
 }
+
+std::string randomHex(size_t bytes) {
+  auto random = crypto::randomBytes(bytes);
+  return random ? crypto::hex(random->span()) : std::string(bytes * 2, '0');
+}
+
+// "in 45 Sekunden", "in 2 Minuten": when a locked login may be tried again.
+std::string waitText(std::chrono::seconds wait) {
+  const auto s = wait.count();
+  if (s <= 90) return "in " + std::to_string(s) + (s == 1 ? " Sekunde" : " Sekunden");
+  const auto m = (s + 59) / 60;
+  return "in " + std::to_string(m) + " Minuten";
+}
 }  // namespace
 
-KeyService::KeyService(SandboxState& state) : state_(state) {}
+KeyService::KeyService(SandboxState& state, LoginThrottle::Clock clock)
+    : state_(state),
+      throttle_(std::move(clock)),
+      unknownLogin_({{"salt", randomHex(16)}, {"iterations", kIterations}, {"hash", randomHex(32)}}) {}
+
+uint64_t KeyService::passwordHashesComputed() {
+  return passwordHashes.load();
+}
 
 std::string KeyService::htmlEscape(const std::string& text) {
   std::string out;
@@ -246,20 +271,33 @@ KeyService::Page KeyService::loginPage(const std::string& sessionIn, const std::
 }
 
 KeyService::Page KeyService::loginPost(const std::string& sessionIn, const std::string& username,
-                                       const std::string& password, const std::string& origin) {
+                                       const std::string& password, const std::string& address,
+                                       const std::string& origin) {
   std::string session = touchSession(sessionIn);
+  if (auto wait = throttle_.lockedFor(username, address); wait.count() > 0) {
+    Log::w(tag, "loginPost; locked after too many failed logins");
+    Page page = loginPage(session, origin);
+    page.status = 429;
+    page.retryAfterSeconds = static_cast<int>(wait.count());
+    page.body.insert(page.body.find("<form"),
+                     "<p class=\"fehler\">Zu viele fehlgeschlagene Anmeldeversuche. Bitte versuche es " +
+                         waitText(wait) + " erneut.</p>");
+    return page;
+  }
   auto snapshot = state_.snapshot();
-  bool ok = false;
-  if (snapshot && (*snapshot)["logins"].contains(username))
-    ok = checkPassword((*snapshot)["logins"][username], password);
-  if (!ok) {
+  const bool known = snapshot && (*snapshot)["logins"].contains(username);
+  // An unknown name is checked against a record no password matches, at the same cost.
+  const bool matches = checkPassword(known ? (*snapshot)["logins"][username] : unknownLogin_, password);
+  if (!known || !matches) {
     Log::w(tag, "loginPost; login refused");
+    throttle_.failed(username, address);
     Page page = loginPage(session, origin);
     page.status = 401;
     page.body.insert(page.body.find("<form"),
                      "<p class=\"fehler\">Benutzername oder Passwort ist falsch.</p>");
     return page;
   }
+  throttle_.succeeded(username);
   return signIn(session, username);
 }
 

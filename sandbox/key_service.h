@@ -10,13 +10,19 @@
 // renewal has issued one. Register and renewal issue a fresh credential for the session
 // (kept in memory only; the state keeps its SHA-256), which the client then submits with its
 // keys in a key-submission. HTML pages: login, registration of a new login, a done page.
+//
+// Logins are throttled (LoginThrottle: per name and per client address; a locked login is
+// answered with HTTP 429 and a German message), and an unknown name costs the same PBKDF2 work
+// as a known one, so the answer's timing does not tell which names exist.
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "login_throttle.h"
 #include "sandbox_state.h"
 
 namespace zelvor::sandbox {
@@ -29,18 +35,21 @@ class KeyService {
     int status = 200;
     std::string contentType = "text/html; charset=utf-8";
     std::string body;
-    std::string location;  // for a 303 redirect
+    std::string location;       // for a 303 redirect
+    int retryAfterSeconds = 0;  // for a 429: the Retry-After header
   };
 
-  explicit KeyService(SandboxState& state);
+  // clock: for the login throttle (the steady clock unless a test gives its own).
+  explicit KeyService(SandboxState& state, LoginThrottle::Clock clock = {});
 
   Page status(const std::string& session, const std::string& origin);
   Page registerParticipant(const std::string& session, const std::string& origin);
   Page renew(const std::string& session, const std::string& origin);
   Page logout(const std::string& session, const std::string& origin);
   Page loginPage(const std::string& session, const std::string& origin);
+  // address: the client's address, for the throttle.
   Page loginPost(const std::string& session, const std::string& username, const std::string& password,
-                 const std::string& origin);
+                 const std::string& address, const std::string& origin);
   Page signupPage(const std::string& session, const std::string& origin);
   Page signupPost(const std::string& session, const std::string& username, const std::string& email,
                   const std::string& password, const std::string& repeat, const std::string& origin);
@@ -52,6 +61,9 @@ class KeyService {
                        const std::string& email, const std::string& displayName,
                        std::string* error = nullptr);
   static bool checkPassword(const nlohmann::json& login, const std::string& password);
+  // How many password hashes (PBKDF2 runs) this process has computed: a login of an unknown
+  // name must cost one just as a known name does.
+  static uint64_t passwordHashesComputed();
   static std::string htmlEscape(const std::string& text);
 
  private:
@@ -70,6 +82,10 @@ class KeyService {
   Page form(const std::string& title, const std::string& inner) const;
 
   SandboxState& state_;
+  LoginThrottle throttle_;
+  // Checked in place of a login record for unknown names: a random salt and hash that no
+  // password matches, with the same iteration count.
+  nlohmann::json unknownLogin_;
   std::mutex mutex_;
   std::map<std::string, Session> sessions_;
 };

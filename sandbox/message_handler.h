@@ -1,13 +1,18 @@
 #pragma once
 // Answers the protocol's request messages: parses and checks the envelope (signature against
-// the Public-Key it carries, and against the keys registered for the sender where the message
-// needs a registered sender), runs the message's method under the state's transaction and
-// writes the signed reply.
+// the Public-Key it carries, the recipient, a signature where the message needs one), sends
+// the request to its method (ReadMessages, BallotMessages, ParticipantMessages) under the
+// state's transaction and writes the signed reply. A state-changing request whose signature
+// was accepted before is refused (ReplayGuard), and what it would have changed is dropped.
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "message_outcome.h"
+#include "participant_messages.h"
+#include "read_messages.h"
 #include "rejection.h"
 #include "sandbox_keys.h"
 #include "sandbox_state.h"
@@ -20,10 +25,10 @@ class MessageHandler {
  public:
   static constexpr const char* tag = "MessageHandler";
 
-  // `origin` is the address by which the client reached the sandbox ("https://host:port").
   MessageHandler(SandboxState& state, const SandboxKeys& keys);
 
-  // The signed reply text to one request body. Never throws.
+  // The signed reply text to one request body. `origin` is the address by which the client
+  // reached the sandbox ("https://host:port"). Never throws.
   std::string handle(std::string_view body, const std::string& origin);
 
   // "Signature: '<Base64>'", "\n" and the YAML text of the map (trimmed), signed with the
@@ -37,36 +42,24 @@ class MessageHandler {
                          const std::string& description);
 
  private:
-  struct Outcome {
-    std::optional<Value::Map> reply;
-    std::optional<std::pair<RejectionCode, std::string>> refusal;
-    std::string failure;
+  // A method sets `changed` when it changed the state (only then is the state written).
+  using Method = std::function<MessageOutcome(const SignedRequest&, nlohmann::json& state, bool& changed,
+                                              const std::string&)>;
+  struct Route {
+    Method method;
+    bool signatureRequired = false;
+    // State-changing: the same signature is accepted only once.
+    bool replayGuarded = false;
   };
-  using Method = Outcome (MessageHandler::*)(const SignedRequest&, nlohmann::json&, bool&,
-                                             const std::string&);
 
-  // The event named by the request's Event-Id; nullptr with the failure (no Event-Id) or the
-  // refusal (unknown event) set in out.
-  static const nlohmann::json* requestedEvent(const SignedRequest& req, const nlohmann::json& state,
-                                              Outcome& out);
-  // Refusal unless the sender is a participant whose registered keys are the request's.
-  static std::optional<std::pair<RejectionCode, std::string>> requireRegistered(const SignedRequest& req,
-                                                                                const nlohmann::json& state);
-
-  Outcome serverDetails(const SignedRequest&, nlohmann::json&, bool&, const std::string&);
-  Outcome groupList(const SignedRequest&, nlohmann::json&, bool&, const std::string&);
-  Outcome eventList(const SignedRequest&, nlohmann::json&, bool&, const std::string&);
-  Outcome eventDetails(const SignedRequest&, nlohmann::json&, bool&, const std::string&);
-  Outcome votingList(const SignedRequest&, nlohmann::json&, bool&, const std::string&);
-  Outcome votingDetails(const SignedRequest&, nlohmann::json&, bool&, const std::string&);
-  Outcome ballot(const SignedRequest&, nlohmann::json&, bool&, const std::string&);
-  Outcome lotCodeRequest(const SignedRequest&, nlohmann::json&, bool&, const std::string&);
-  Outcome lotRequest(const SignedRequest&, nlohmann::json&, bool&, const std::string&);
-  Outcome keySubmission(const SignedRequest&, nlohmann::json&, bool&, const std::string&);
-  Outcome participantDetails(const SignedRequest&, nlohmann::json&, bool&, const std::string&);
+  // The reply text for a parsed request (envelope checked, method run).
+  std::string answer(const SignedRequest& req, const Route& route, const std::string& origin);
 
   SandboxState& state_;
   const SandboxKeys& keys_;
+  ReadMessages reads_;
+  ParticipantMessages participants_;
+  std::map<std::string, Route> routes_;
 };
 
 }  // namespace zelvor::sandbox

@@ -9,6 +9,8 @@ enum class RejectionCode : int {
   WrongRecipient = 104,
   NotEntitled = 105,
   NotFound = 106,
+  // The same signed request (the same signature) was accepted before.
+  RequestReplayed = 107,
   LotCodeMalformed = 201,
   LotCodeUnknown = 202,
   LotCodeRedeemed = 203,

@@ -18,9 +18,25 @@ std::string param(const httplib::Request& req, const char* name) {
   return req.has_param(name) ? req.get_param_value(name) : std::string();
 }
 
+// True when the request announces a body longer than the limit (or an unreadable length).
+bool announcesTooMuch(const httplib::Request& req) {
+  if (!req.has_header("Content-Length")) return false;
+  const std::string text = req.get_header_value("Content-Length");
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+    return true;
+  return std::stoull(text) > SandboxServer::kMaxBody;
+}
+
+void refuseTooLarge(httplib::Response& res) {
+  res.status = 413;
+  res.set_header("Connection", "close");
+  res.set_content("Die Anfrage ist zu groß (höchstens 1 MiB).", "text/plain; charset=utf-8");
+}
+
 void send(httplib::Response& res, const KeyService::Page& page) {
   res.status = page.status;
   if (!page.location.empty()) res.set_header("Location", page.location);
+  if (page.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(page.retryAfterSeconds));
   res.set_content(page.body, page.contentType.c_str());
 }
 }  // namespace
@@ -52,6 +68,18 @@ int SandboxServer::serve(const std::string& host, int port) {
     return 1;
   }
   server_->set_payload_max_length(kMaxBody);
+  // An announced body over the limit is refused before any of it is read: the transport's own
+  // limit would first read (and throw away) all of it.
+  server_->set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response& res) {
+    if (!announcesTooMuch(req)) return 100;
+    refuseTooLarge(res);
+    return 413;
+  });
+  server_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    if (!announcesTooMuch(req)) return httplib::Server::HandlerResponse::Unhandled;
+    refuseTooLarge(res);
+    return httplib::Server::HandlerResponse::Handled;
+  });
   server_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     Log::e(tag, "exception in a handler");
     res.status = 500;
@@ -95,7 +123,7 @@ int SandboxServer::serve(const std::string& host, int port) {
   });
   server_->Post("/keys/login", [this, origin](const httplib::Request& req, httplib::Response& res) {
     send(res, keyService_.loginPost(param(req, "session"), param(req, "username"), param(req, "password"),
-                                    origin(req)));
+                                    req.remote_addr, origin(req)));
   });
   server_->Get("/keys/signup", [this, origin](const httplib::Request& req, httplib::Response& res) {
     send(res, keyService_.signupPage(param(req, "session"), origin(req)));

@@ -1,7 +1,8 @@
 #pragma once
 // The HTTPS front of the sandbox: the protocol at POST /, the server list service at POST
 // /server-list, the update feed at GET /revision/index.yaml.php and the key service under
-// /keys/. Request bodies are limited to 1 MiB; every handler's exception becomes an error reply.
+// /keys/. Request bodies are limited to 1 MiB: a request announcing more (Content-Length) gets
+// 413 at once, before any of its body is read. Every handler's exception becomes an error reply.
 #include <filesystem>
 #include <memory>
 #include <string>

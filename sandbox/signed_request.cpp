@@ -10,7 +10,7 @@ namespace zelvor::sandbox {
 std::optional<SignedRequest> SignedRequest::parse(std::string_view body, std::string* failure) {
   SignedRequest req;
   std::string_view yamlText = body;
-  std::string signature;
+  std::string& signature = req.signature;
   if (body.starts_with("Signature")) {
     auto nl = body.find('\n');
     if (nl == std::string_view::npos) {

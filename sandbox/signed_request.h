@@ -16,6 +16,8 @@ class SignedRequest {
   std::string messageType;
   bool isSigned = false;
   bool signatureValid = false;
+  // The Base64 text of the signature line (trimmed); empty when unsigned.
+  std::string signature;
   // The participant named by `From` (the part before its last "@"); empty without `From`.
   std::string fromId;
   // `Public-Key` as sent (trimmed) and its two keys; keysValid when it decoded to 64 bytes.

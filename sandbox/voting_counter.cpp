@@ -186,9 +186,13 @@ Value::Map VotingCounter::resultRecord(const nlohmann::json& stored) {
   Value::Map options;
   if (stored.contains("options")) {
     for (const auto& o : stored["options"]) {
+      // A vote key is "<option id>:<vote value>": a text under any YAML reading, where a bare
+      // "0" or "-100" would read as a number. Readers take the value after the last ":".
+      const std::string id = o.value("id", "");
       Value::Map votes;
-      for (const auto& pair : o["votes"]) votes.set(std::to_string(pair[0].get<int>()), pair[1].get<int>());
-      options.set(o.value("id", ""), votes);
+      for (const auto& pair : o["votes"])
+        votes.set(id + ":" + std::to_string(pair[0].get<int>()), pair[1].get<int>());
+      options.set(id, votes);
     }
   }
   record.set("options", options);

@@ -41,7 +41,8 @@ class VotingCounter {
   // A ballot without any vote counts as invalid.
   static nlohmann::json count(const nlohmann::json& voting, const nlohmann::json& ballots);
 
-  // The `voting_result` record of a stored result.
+  // The `voting_result` record of a stored result: per option id a map "<option id>:<value>" ->
+  // count.
   static Value::Map resultRecord(const nlohmann::json& stored);
 };
 

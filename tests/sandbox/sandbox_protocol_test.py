@@ -3,7 +3,10 @@
 
 An independent client built from Python's cryptography and yaml: it starts `init` and
 `serve --port 0` in a temporary folder, speaks the protocol over HTTPS trusting the sandbox's
-CA, and checks replies, signatures, refusals, counting and persistence across a restart.
+CA, and checks replies, signatures, refusals, counting and persistence across a restart; that
+replayed signed requests are refused, that logins lock after failures, that an announced
+oversized body is refused before it is read, that a request swelling through YAML aliases is
+refused, and that replies read with text keys under a strict YAML reader.
 """
 import base64
 import hashlib
@@ -12,6 +15,7 @@ import json
 import os
 import re
 import signal
+import socket
 import ssl
 import subprocess
 import sys
@@ -247,7 +251,7 @@ class SandboxProtocolTest(unittest.TestCase):
         cls.sb.start()
         cls.c = Client(cls.sb)
         cls.c.details()
-        cls.codes = cls.sb.admin("issue-lot-codes", "--event", MV, "--count", "6").split()
+        cls.codes = cls.sb.admin("issue-lot-codes", "--event", MV, "--count", "8").split()
 
     @classmethod
     def tearDownClass(cls):
@@ -415,7 +419,9 @@ class SandboxProtocolTest(unittest.TestCase):
         result = [v for v in votings if v["id"] == "mv25-sonntag"][0]["voting_result"]
         self.assertEqual(result["participants"], "2")
         self.assertEqual(result["invalid"], "0")
-        opts = result["options"]
+        # Counts per vote value; a vote key names the value after its last ":".
+        opts = {option: {key.rpartition(":")[2]: n for key, n in counts.items()}
+                for option, counts in result["options"].items()}
         self.assertEqual(opts["mv25-so-o1"], {"0": "2", "1": "0", "2": "0", "-100": "0"})
         self.assertEqual(opts["mv25-so-o2"], {"0": "0", "1": "1", "2": "1", "-100": "0"})
         self.assertEqual(opts["mv25-so-o3"], {"0": "0", "1": "0", "2": "1", "-100": "1"})
@@ -553,6 +559,123 @@ class SandboxProtocolTest(unittest.TestCase):
         record = json.loads(self.sb.http("GET", urllib.parse.urlsplit(first["url_status"]).path + "?session=" + session)[2])
         self.assertEqual(record["profile"]["name"], "erika")
         self.assertEqual(record["participant_status"], "unregistered")
+
+    def test_replayed_signed_requests_are_refused(self):
+        c = self.c
+        account, credential = c.redeem(MV, self.codes[6])
+        a_votes = [("mv25-rl-o1", 10), ("mv25-rl-o2", 5), ("mv25-rl-o3", 0)]
+        b_votes = [("mv25-rl-o1", 0), ("mv25-rl-o2", 5), ("mv25-rl-o3", 10)]
+        m = {"Message-Type": "ballot", "Event-Id": MV, "Voting-Id": "mv25-ruecklage"}
+        ballot_a = c.signed_text(dict(m, Votes=[dict(id=i, vote=v) for i, v in a_votes]), account)
+        ballot_b = c.signed_text(dict(m, Votes=[dict(id=i, vote=v) for i, v in b_votes]), account)
+        self.assertOk(c.parse(self.sb.post(ballot_a)))
+        self.assertOk(c.parse(self.sb.post(ballot_b)))
+        # The same bytes of A again: refused, also after a restart.
+        self.sb.stop()
+        self.sb.start()
+        body = self.sb.post(ballot_a)
+        c.verify(body)
+        reply = c.parse(body)
+        self.assertRejected(reply, 107)
+        self.assertIn("bereits angenommen", reply["Rejection-Reason"])
+        # B is the ballot that counts.
+        with open(os.path.join(self.sb.data, "state.json")) as f:
+            stored = json.load(f)["ballots"]["mv25-ruecklage"][account.user_id]
+        self.assertEqual({o["id"]: o["vote"] for o in stored["votes"]}, dict(b_votes))
+        # A key submission replayed after another device took over would register the old keys.
+        second = Account(account.user_id)
+        first_submission = c.signed_text({"Message-Type": "key-submission", "Event-Id": MV,
+                                          "Credential~": account.encrypt(credential, c.server_x)}, account)
+        self.assertOk(c.parse(self.sb.post(first_submission)))
+        self.assertOk(c.submit(second, credential, MV))
+        self.assertRejected(c.parse(self.sb.post(first_submission)), 107)
+        self.assertTrue(c.key_check(second))
+        # A replayed lot-request is refused: it would void the credential just handed out.
+        fresh = Account()
+        lot = c.signed_text({"Message-Type": "lot-request", "Event-Id": MV, "Date": "2025-01-01T10:00:00+01:00",
+                             "Lot-Code~": fresh.encrypt(self.codes[7], c.server_x)}, fresh)
+        self.assertEqual(c.parse(self.sb.post(lot))["Message-Type"], "lot-content")
+        self.assertRejected(c.parse(self.sb.post(lot)), 107)
+
+    def test_login_is_locked_after_failures(self):
+        def new_session():
+            first = json.loads(self.sb.http("GET", "/keys/status")[2])
+            return first, urllib.parse.parse_qs(urllib.parse.urlsplit(first["redirect"]).query)["session"][0]
+        form = {"Content-Type": "application/x-www-form-urlencoded"}
+        _, signup_session = new_session()
+        status, _, _ = self.sb.http("POST", "/keys/signup", urllib.parse.urlencode(
+            {"session": signup_session, "username": "bruno", "email": "", "password": "geheim123",
+             "password2": "geheim123"}).encode(), form)
+        self.assertEqual(status, 303)
+        first, session = new_session()
+
+        def log_in(password):
+            return self.sb.http("POST", "/keys/login", urllib.parse.urlencode(
+                {"session": session, "username": "bruno", "password": password}).encode(), form)
+        for _ in range(5):
+            self.assertEqual(log_in("falsch")[0], 401)
+        status, headers, page = log_in("geheim123")
+        self.assertEqual(status, 429)
+        self.assertIn("Zu viele fehlgeschlagene Anmeldeversuche", page)
+        self.assertGreater(int(dict(headers)["Retry-After"]), 0)
+        record = json.loads(self.sb.http("GET", urllib.parse.urlsplit(first["url_status"]).path + "?session=" + session)[2])
+        self.assertNotIn("profile", record)
+
+    def test_announced_oversized_body_is_refused_before_reading(self):
+        def announce(path, expect_continue):
+            """Sends only the headers of a 100 MB request; the first status line and headers."""
+            with socket.create_connection(("127.0.0.1", self.sb.port), timeout=30) as raw_socket:
+                with self.sb.context.wrap_socket(raw_socket, server_hostname="127.0.0.1") as tls:
+                    tls.sendall((f"POST {path} HTTP/1.1\r\nHost: 127.0.0.1:{self.sb.port}\r\n"
+                                 f"Content-Type: text/plain\r\nContent-Length: {100 * 1024 * 1024}\r\n" +
+                                 ("Expect: 100-continue\r\n" if expect_continue else "") + "\r\n").encode())
+                    head = b""
+                    while b"\r\n\r\n" not in head:
+                        chunk = tls.recv(4096)
+                        if not chunk:
+                            break
+                        head += chunk
+                    return head.decode("latin-1")
+        for path in ("/", "/keys/login"):
+            # Asked first, the server refuses instead of inviting the body ("100 Continue").
+            self.assertTrue(announce(path, True).startswith("HTTP/1.1 413 "), path)
+            # Not asked, it answers without waiting for the body, and closes the connection.
+            head = announce(path, False)
+            self.assertTrue(head.startswith("HTTP/1.1 413 "), head)
+            self.assertIn("connection: close", head.lower())
+        self.c.details()
+
+    def test_alias_amplification_is_refused(self):
+        # 60 KB behind one anchor, referred to 1000 times: about 60 MB once expanded. The request
+        # is otherwise a valid one; only the reader's bound on what aliases expand to refuses it.
+        big = "x" * 60000
+        text = "Message-Type: group-list-request\nPad: &x \"" + big + "\"\nMore:\n" + "".join("  - *x\n" for _ in range(1000))
+        self.assertLess(len(text), 80000)
+        reply = self.c.parse(self.sb.post(text))
+        self.assertEqual(reply["Message-Type"], "failure-notice", str(reply)[:200])
+        self.assertTrue(reply["Failure-Description"].strip())
+        self.c.details()
+
+    def test_reply_map_keys_are_texts(self):
+        # Read by a YAML reader that resolves plain scalars (as other clients do), every map key
+        # of a reply is still a text: vote values as keys, for one, must not turn into numbers.
+        body = self.sb.post(to_yaml({"Message-Type": "event-details-request", "Event-Id": MV,
+                                     "Date": "2025-01-01T10:00:00+01:00"}) + "\n")
+        self.c.verify(body)
+
+        def keys(node, path="$"):
+            if isinstance(node, dict):
+                for k, v in node.items():
+                    yield k, path
+                    yield from keys(v, f"{path}.{k}")
+            elif isinstance(node, list):
+                for i, v in enumerate(node):
+                    yield from keys(v, f"{path}[{i}]")
+        reply = yaml.safe_load(body)
+        finished = [v for v in reply["Votings"] if v["status"] == "finished"][0]
+        self.assertTrue(finished["voting_result"]["options"])
+        for key, path in keys(reply):
+            self.assertIsInstance(key, str, path)
 
     def test_server_list_and_update_feed(self):
         status, _, body = self.sb.http("POST", "/server-list", b"", {"X-Zelvor-Version": "1.0"}, host="localhost")

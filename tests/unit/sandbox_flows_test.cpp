@@ -5,7 +5,9 @@
 // a real server sends, and a restart in between that loses nothing; identity verification
 // through the key service (the browser's part as plain HTTP requests), a deposited lot code
 // fetched and redeemed, another device re-registering the participant, a reply whose
-// signature does not verify, and malformed or forged requests. One sandbox per suite.
+// signature does not verify, and malformed or forged requests. Under CTest the tests share the
+// one sandbox the fixture started (ZELVOR_SANDBOX_INFO); run by hand, the suite starts its own.
+// Flows that restart the sandbox or change what others read have a sandbox of their own.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -40,8 +42,9 @@ using Events = std::vector<std::shared_ptr<VotingEvent>>;
 
 class SandboxFlowsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    sb = new SandboxProcess();
+  static void SetUpTestSuite() { startSandbox(SandboxProcess::Use::SharedIfRunning); }
+  static void startSandbox(SandboxProcess::Use use) {
+    sb = new SandboxProcess(use);
     if (sb->ok()) setenv("ZELVOR_CA_FILE", sb->caFile().c_str(), 1);
   }
   static void TearDownTestSuite() {
@@ -213,7 +216,15 @@ TEST_F(SandboxFlowsTest, DetailsGroupsAndEventsWithOpenVotings) {
   EXPECT_TRUE(find(*mv, "mv25-sommerfest"));
 }
 
-TEST_F(SandboxFlowsTest, RedeemVoteEveryTypeReplaceCloseAndRead) {
+// Flows that change what other tests could read or that cannot run twice on the same data:
+// restarting the sandbox, closing a voting and counting its ballots; a new demo password and
+// the one deposited lot code used up. Each runs on a sandbox of its own.
+class SandboxFlowsOwnSandboxTest : public SandboxFlowsTest {
+ protected:
+  static void SetUpTestSuite() { startSandbox(SandboxProcess::Use::Own); }
+};
+
+TEST_F(SandboxFlowsOwnSandboxTest, RedeemVoteEveryTypeReplaceCloseAndRead) {
   auto event = std::make_shared<VotingEvent>("mv-2025");
   auto account = redeem(event);
   ASSERT_TRUE(account);
@@ -314,7 +325,7 @@ TEST_F(SandboxFlowsTest, RedeemVoteEveryTypeReplaceCloseAndRead) {
   EXPECT_NE(shown(unknown.lotResponse).find("(Code: 20"), std::string::npos) << shown(unknown.lotResponse);
 }
 
-TEST_F(SandboxFlowsTest, IdentityVerificationDepositedLotCodeAndReRegistration) {
+TEST_F(SandboxFlowsOwnSandboxTest, IdentityVerificationDepositedLotCodeAndReRegistration) {
   ASSERT_EQ(server->keyManagerUrl, sb->keyManagerUrl());
   ASSERT_TRUE(server->registrationRequired());
   const std::string password = demoPassword();

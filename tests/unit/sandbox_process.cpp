@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <regex>
 #include <sstream>
@@ -52,7 +54,11 @@ int run(const std::vector<std::string>& args, std::string* out, int stdoutFd = -
 }
 }  // namespace
 
-SandboxProcess::SandboxProcess() {
+SandboxProcess::SandboxProcess(Use use) {
+  if (use == Use::SharedIfRunning) {
+    const char* info = std::getenv(kInfoVariable);
+    if (info && *info && useShared(info)) return;
+  }
   std::string out;
   if (run({ZELVOR_SANDBOX_BIN, "init", "--data", dataDir()}, &out) != 0) {
     std::cerr << "SandboxProcess: init failed\n";
@@ -65,14 +71,38 @@ SandboxProcess::~SandboxProcess() {
   stop();
 }
 
+bool SandboxProcess::useShared(const std::string& infoFile) {
+  std::ifstream in(infoFile);
+  if (!in) return false;
+  std::string url;
+  for (std::string line; std::getline(in, line);) {
+    auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    const std::string value = line.substr(eq + 1);
+    if (key == "url") url = value;
+    if (key == "ca") sharedCa_ = value;
+    if (key == "data") sharedData_ = value;
+  }
+  std::smatch m;
+  static const std::regex re(R"(^https://127\.0\.0\.1:(\d+)$)");
+  if (!std::regex_match(url, m, re) || sharedCa_.empty() || sharedData_.empty()) {
+    std::cerr << "SandboxProcess: " << infoFile << " names no sandbox\n";
+    return false;
+  }
+  port_ = std::stoi(m[1].str());
+  shared_ = true;
+  return true;
+}
+
 std::string SandboxProcess::url() const {
   return "https://127.0.0.1:" + std::to_string(port_);
 }
 std::string SandboxProcess::caFile() const {
-  return dataDir() + "/ca.pem";
+  return shared_ ? sharedCa_ : dataDir() + "/ca.pem";
 }
 std::string SandboxProcess::dataDir() const {
-  return dir_.str() + "/data";
+  return shared_ ? sharedData_ : dir_.str() + "/data";
 }
 
 bool SandboxProcess::start(int port) {
@@ -119,6 +149,10 @@ void SandboxProcess::stop() {
 }
 
 bool SandboxProcess::restart() {
+  if (shared_) {
+    std::cerr << "SandboxProcess: the shared sandbox is not restarted by a test\n";
+    return false;
+  }
   int port = port_;
   stop();
   return start(port);

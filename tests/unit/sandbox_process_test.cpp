@@ -48,7 +48,7 @@ std::string verifiedKeys(const std::string& body) {
 }
 
 TEST(SandboxProcessTest, ServesSignedRepliesAndKeepsStateAcrossRestart) {
-  SandboxProcess sb;
+  SandboxProcess sb(SandboxProcess::Use::Own);  // restarted below
   ASSERT_TRUE(sb.ok());
   const std::string request = "Message-Type: server-details-request\nInclude-Events: true\n";
   std::string keys = verifiedKeys(post(sb, sb.url(), request));
