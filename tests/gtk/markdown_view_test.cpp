@@ -11,7 +11,7 @@
 #include "gtk_test_support.h"
 #include "platform/gtk/gtk_navigator.h"
 #include "platform/gtk/web_module.h"
-#include "platform/testing/fake_platform.h"
+#include "fake_platform.h"
 
 namespace zelvor {
 namespace {

@@ -6,7 +6,7 @@
 #include "controller/controller_registry.h"
 #include "gtk_test_support.h"
 #include "platform/gtk/gtk_navigator.h"
-#include "platform/gtk/page_registry.h"
+#include "pages/page_registry.h"
 #include "widgets/my_app_bar.h"
 
 namespace zelvor {

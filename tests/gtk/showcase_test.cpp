@@ -8,7 +8,7 @@
 #include "gtk_test_support.h"
 #include "my_app.h"
 #include "platform/gtk/gtk_navigator.h"
-#include "platform/gtk/page_registry.h"
+#include "pages/page_registry.h"
 #include "platform/platform.h"
 #include "utils/masked_input_formatter.h"
 #include "widgets/button_sub.h"

@@ -14,7 +14,7 @@
 #include "objects/wallet.h"
 #include "platform/gtk/gtk_navigator.h"
 #include "platform/platform.h"
-#include "platform/testing/fake_platform.h"
+#include "fake_platform.h"
 #include "ui/home/index_page.h"
 #include "ui/wallet/create_wallet_page.h"
 #include "ui/wallet/decrypt_wallet_page.h"
