@@ -67,8 +67,7 @@ class Navigator {
   // the page leaves the stack (empty unless it left through pop<R>(result); empty at once when
   // no page is registered for R). The route's id is currentRouteId() right after the call.
   template <RouteType R>
-    requires std::same_as<typename R::Arg, NoArg>
-  Task<std::optional<typename R::Result>> push() {
+  requires std::same_as<typename R::Arg, NoArg> Task<std::optional<typename R::Result>> push() {
     return push<R>(NoArg{});
   }
   template <RouteType R>
@@ -86,10 +85,8 @@ class Navigator {
   // Closes every page and shows route R as the only one (the start page, or a profile switch
   // that must forget everything).
   template <RouteType R>
-    requires std::same_as<typename R::Arg, NoArg>
-  void replaceAll() {
-    replaceAllEntry(RouteEntry{R::name, std::any(NoArg{})});
-  }
+  requires std::same_as<typename R::Arg, NoArg>
+  void replaceAll() { replaceAllEntry(RouteEntry{R::name, std::any(NoArg{})}); }
   template <RouteType R>
   void replaceAll(typename R::Arg arg) {
     replaceAllEntry(RouteEntry{R::name, std::any(std::move(arg))});

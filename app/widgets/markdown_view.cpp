@@ -10,8 +10,10 @@
 
 namespace zelvor {
 namespace {
-const PageRegistration<MarkdownViewRoute> registration(
-    [](const PageContext& ctx, const MarkdownViewArgs& args) { return std::make_unique<MarkdownView>(ctx, args); });
+const PageRegistration<MarkdownViewRoute> registration([](const PageContext& ctx,
+                                                          const MarkdownViewArgs& args) {
+  return std::make_unique<MarkdownView>(ctx, args);
+});
 
 Task<void> launch(std::string uri) {
   auto urls = Platform::instance().urls;

@@ -45,8 +45,8 @@ inline bool waitForFrame(Gtk::Widget& w, const std::string& what = "a painted fr
   GdkFrameClock* clock = gtk_widget_get_frame_clock(top->gobj());
   if (!clock) return false;
   bool painted = false;
-  const gulong id = g_signal_connect_swapped(clock, "after-paint",
-                                             G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
+  const gulong id =
+      g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
   top->queue_draw();
   const bool ok = pumpUntil([&] { return painted; }, what);
   g_signal_handler_disconnect(clock, id);

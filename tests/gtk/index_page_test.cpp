@@ -21,9 +21,9 @@
 #include "objects/wallet.h"
 #include "platform/gtk/gtk_navigator.h"
 #include "platform/platform.h"
-#include "ui/routes.h"
 #include "ui/home/shortcode_controller.h"
 #include "ui/home/widgets/event_widgets.h"
+#include "ui/routes.h"
 #include "ui/wallet/decrypt_wallet_page.h"
 // The profile helpers of the unit tests (their fixture folder is not used here).
 #ifndef ZELVOR_TEST_DATA_DIR

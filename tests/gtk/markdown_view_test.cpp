@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "controller/controller_registry.h"
+#include "fake_platform.h"
 #include "gtk_test_support.h"
 #include "platform/gtk/gtk_navigator.h"
 #include "platform/gtk/web_module.h"
-#include "fake_platform.h"
 
 namespace zelvor {
 namespace {
@@ -61,7 +61,8 @@ struct MarkdownViewTest : ::testing::Test {
     auto* page = dynamic_cast<MarkdownView*>(nav->topPage());
     if (page && page->webView()) {
       const ZelvorWebApi* api = WebModule::api();
-      gtktest::pumpUntil([&] { return !api->document_view_is_loading(page->webView()); }, "the document loaded");
+      gtktest::pumpUntil([&] { return !api->document_view_is_loading(page->webView()); },
+                         "the document loaded");
       gtktest::waitForFrame(*page, "the document drawn");
     }
     return page;
@@ -148,7 +149,8 @@ TEST_F(MarkdownViewTest, AClickedLinkOpensInTheSystemBrowser) {
   send(GDK_MOTION_NOTIFY);
   send(GDK_BUTTON_PRESS);
   send(GDK_BUTTON_RELEASE);
-  ASSERT_TRUE(gtktest::pumpUntil([&] { return !fakes.urls->launched.empty(); }, "the link handed to the browser"));
+  ASSERT_TRUE(
+      gtktest::pumpUntil([&] { return !fakes.urls->launched.empty(); }, "the link handed to the browser"));
   EXPECT_EQ(fakes.urls->launched.front(), "https://example.org/info");
   gtktest::waitForFrame(*page, "the view after the click");
   EXPECT_EQ(title(page), "doc");  // the view itself stayed on the document

@@ -5,8 +5,8 @@
 #include "controller/controller.h"
 #include "controller/controller_registry.h"
 #include "gtk_test_support.h"
-#include "platform/gtk/gtk_navigator.h"
 #include "pages/page_registry.h"
+#include "platform/gtk/gtk_navigator.h"
 #include "widgets/my_app_bar.h"
 
 namespace zelvor {
@@ -48,8 +48,9 @@ struct NavTestRoute {
   using Result = std::string;
   static constexpr const char* name = "NavTestPage";
 };
-const PageRegistration<NavTestRoute> regA(
-    [](const PageContext& ctx, const NoArg&) { return std::make_unique<NavTestPage>(ctx); });
+const PageRegistration<NavTestRoute> regA([](const PageContext& ctx, const NoArg&) {
+  return std::make_unique<NavTestPage>(ctx);
+});
 
 // A route with an argument: the page shows it as its title.
 struct TitledRoute {

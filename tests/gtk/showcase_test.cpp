@@ -7,8 +7,8 @@
 #include "controller/error_message_snack_bar_controller.h"
 #include "gtk_test_support.h"
 #include "my_app.h"
-#include "platform/gtk/gtk_navigator.h"
 #include "pages/page_registry.h"
+#include "platform/gtk/gtk_navigator.h"
 #include "platform/platform.h"
 #include "utils/masked_input_formatter.h"
 #include "widgets/button_sub.h"
@@ -99,8 +99,9 @@ struct ShowcaseRoute {
   using Result = NoResult;
   static constexpr const char* name = "ShowcasePage";
 };
-const PageRegistration<ShowcaseRoute> reg(
-    [](const PageContext& ctx, const NoArg&) { return std::make_unique<ShowcasePage>(ctx); });
+const PageRegistration<ShowcaseRoute> reg([](const PageContext& ctx, const NoArg&) {
+  return std::make_unique<ShowcasePage>(ctx);
+});
 
 TEST(Showcase, EveryElementInTheTheme) {
   ControllerRegistry::instance().clear();
@@ -114,9 +115,8 @@ TEST(Showcase, EveryElementInTheTheme) {
   auto result = nav->push<ShowcaseRoute>();
   auto* page = dynamic_cast<ShowcasePage*>(nav->topPage());
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(
-      gtktest::pumpUntil([] { return ErrorMessageSnackBarController::to()->visibleBar().has_value(); },
-                         "the error bar"));
+  ASSERT_TRUE(gtktest::pumpUntil(
+      [] { return ErrorMessageSnackBarController::to()->visibleBar().has_value(); }, "the error bar"));
   ASSERT_TRUE(gtktest::waitForFrame(*page->appBar(), "the showcase laid out"));
   EXPECT_EQ(page->appBar()->get_allocated_height(), MyAppBar::kHeight);
   EXPECT_TRUE(page->appBar()->backButton().get_visible());

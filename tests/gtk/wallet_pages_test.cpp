@@ -7,6 +7,7 @@
 #include "controller/controller_registry.h"
 #include "controller/main_controller.h"
 #include "controller/message_bar_controller.h"
+#include "fake_platform.h"
 #include "gtk_test_support.h"
 #include "my_app.h"
 #include "objects/storage/app_box.h"
@@ -14,7 +15,6 @@
 #include "objects/wallet.h"
 #include "platform/gtk/gtk_navigator.h"
 #include "platform/platform.h"
-#include "fake_platform.h"
 #include "ui/home/index_page.h"
 #include "ui/routes.h"
 #include "ui/wallet/create_wallet_page.h"
@@ -191,8 +191,11 @@ TEST(CreateWalletPageTest, EnablingRulesEnterKeysAndTheConfirmation) {
   EXPECT_EQ(app.top<IndexPage>(), home);
   EXPECT_EQ(home->controller(), homeController);
   EXPECT_EQ(pwd->text(), "");
-  EXPECT_TRUE(gtktest::pumpUntil([&] { return home->visibleCards() == std::vector<std::string>{"shortCode", "events"}; },
-                                 "the home with the new profile"));
+  EXPECT_TRUE(gtktest::pumpUntil(
+      [&] {
+        return home->visibleCards() == std::vector<std::string>{"shortCode", "events"};
+      },
+      "the home with the new profile"));
 }
 
 TEST(CreateWalletPageTest, EnterInThePasswordFieldAndTheFatalError) {
@@ -213,7 +216,8 @@ TEST(CreateWalletPageTest, EnterInThePasswordFieldAndTheFatalError) {
       "_createAndEncryptWallet: Create Wallet..\nCreate Wallet: OK\nthe profile was not saved";
   c->updateMe();
   pump();
-  EXPECT_TRUE(gtktest::pumpUntil([&] { return page->fatalErrorLabel().get_mapped(); }, "the fatal error mapped"));
+  EXPECT_TRUE(
+      gtktest::pumpUntil([&] { return page->fatalErrorLabel().get_mapped(); }, "the fatal error mapped"));
   EXPECT_EQ(page->fatalErrorLabel().get_text(), "Fatal Error: Can not create keys\n\n" + c->fatalErrorText);
   app.shot("create_wallet_page_fatal_error");
   c->fatalError = false;
@@ -226,7 +230,8 @@ TEST(CreateWalletPageTest, EnterInThePasswordFieldAndTheFatalError) {
 
   // Back from the confirmation: the page closes without a result.
   page->appBar()->backButton().clicked();
-  ASSERT_TRUE(gtktest::pumpUntil([&] { return app.nav().depth() == 1; }, "the page closed by the back arrow"));
+  ASSERT_TRUE(
+      gtktest::pumpUntil([&] { return app.nav().depth() == 1; }, "the page closed by the back arrow"));
   EXPECT_FALSE(runSync(std::move(pushed)));
 }
 
@@ -251,7 +256,8 @@ TEST(DecryptWalletPageTest, WrongPasswordWaitingStateAndUnlock) {
   type(page->pwdField(), "Pw-4712");
   page->pwdField().entry()->activate();
   pump();
-  EXPECT_TRUE(gtktest::pumpUntil([&] { return page->pwdField().errorLabel().get_mapped(); }, "the error mapped"));
+  EXPECT_TRUE(
+      gtktest::pumpUntil([&] { return page->pwdField().errorLabel().get_mapped(); }, "the error mapped"));
   EXPECT_EQ(page->pwdField().errorLabel().get_text(), "Passwort falsch");
   EXPECT_EQ(app.nav().depth(), 2);
   EXPECT_TRUE(page->submitButton().get_sensitive());
@@ -292,7 +298,8 @@ TEST(DecryptWalletPageTest, TitleFallsBackToTheUserIdAndBackGivesNoResult) {
   auto pwd = page->controller()->pwdController;
   type(page->pwdField(), "halb getippt");
   page->appBar()->backButton().clicked();
-  ASSERT_TRUE(gtktest::pumpUntil([&] { return app.nav().depth() == 1; }, "the page closed by the back arrow"));
+  ASSERT_TRUE(
+      gtktest::pumpUntil([&] { return app.nav().depth() == 1; }, "the page closed by the back arrow"));
   EXPECT_FALSE(runSync(std::move(pushed)));
   EXPECT_EQ(pwd->text(), "");  // wiped with the page
   EXPECT_FALSE(locked->pwdBytes);

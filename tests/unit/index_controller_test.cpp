@@ -14,14 +14,14 @@
 #include "controller/controller_registry.h"
 #include "controller/error_message_snack_bar_controller.h"
 #include "controller/main_controller.h"
+#include "fake_platform.h"
 #include "fake_voting_server.h"
 #include "objects/storage/app_box.h"
 #include "objects/storage/user_box.h"
 #include "objects/wallet.h"
-#include "fake_platform.h"
 #include "test_support.h"
-#include "ui/routes.h"
 #include "ui/home/shortcode_controller.h"
+#include "ui/routes.h"
 #include "wallet_test_util.h"
 
 namespace fs = std::filesystem;
@@ -282,9 +282,8 @@ TEST_F(IndexControllerTest, DeleteAsksWithTheDestructiveDialogAndRemovesTheProfi
 TEST_F(IndexControllerTest, DeletingTheOnlyProfileGoesBackToTheWelcomeAndClosesAPageAboveButNotTheHome) {
   unlockedProfile("Anna");
   ready();
-  auto above = start([](std::shared_ptr<fakes::FakeNavigator> n) -> Task<void> {
-    co_await n->push<AboutRoute>();
-  }(nav));
+  auto above = start(
+      [](std::shared_ptr<fakes::FakeNavigator> n) -> Task<void> { co_await n->push<AboutRoute>(); }(nav));
   ASSERT_EQ(nav->depth(), 2);
   runSync(ic->deleteWalletDialog());
   EXPECT_EQ(nav->depth(), 1);

@@ -10,8 +10,8 @@
 #include "platform/navigator.h"
 #include "platform/platform.h"
 #include "platform/window_service.h"
-#include "ui/routes.h"
 #include "ui/home/shortcode_controller.h"
+#include "ui/routes.h"
 #include "ui/wallet/export_wallet.h"
 #include "utils/log.h"
 
@@ -185,8 +185,9 @@ void IndexController::goToVotingPage(const EventObj& eventObj) {
   auto navigator = navigatorFor<VotingListRoute>();
   if (!navigator) return;
   currentEvent = eventObj.event;
-  runFlow([](Task<std::optional<NoResult>> page) -> Task<void> { co_await std::move(page); }(
-      navigator->push<VotingListRoute>(eventObj)));
+  runFlow([](Task<std::optional<NoResult>> page) -> Task<void> {
+    co_await std::move(page);
+  }(navigator->push<VotingListRoute>(eventObj)));
 }
 
 Task<void> IndexController::goToAboutPage() {
@@ -200,8 +201,9 @@ Task<void> IndexController::goToAboutPage() {
 void IndexController::goToAppUpdatePage() {
   auto navigator = navigatorFor<AppUpdateRoute>();
   if (!navigator) return;
-  runFlow([](Task<std::optional<NoResult>> page) -> Task<void> { co_await std::move(page); }(
-      navigator->push<AppUpdateRoute>()));
+  runFlow([](Task<std::optional<NoResult>> page) -> Task<void> {
+    co_await std::move(page);
+  }(navigator->push<AppUpdateRoute>()));
 }
 
 void IndexController::requestEvents() {

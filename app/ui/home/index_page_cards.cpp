@@ -59,7 +59,8 @@ IndexPageCards::IndexPageCards(Gtk::Box& column, std::shared_ptr<IndexController
 
 IndexPageCards::ButtonCard IndexPageCards::_cardWidgetWithButton(std::function<void()> action,
                                                                  const std::string& buttonText,
-                                                                 const std::string& text, const std::string& title) {
+                                                                 const std::string& text,
+                                                                 const std::string& title) {
   ButtonCard result;
   result.button = textButton(buttonText, action);
   result.text = wrapLabel(text);

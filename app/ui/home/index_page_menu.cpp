@@ -9,7 +9,8 @@ namespace {
 using Item = IndexController::MenuItem;
 }  // namespace
 
-IndexPageMenu::IndexPageMenu(std::shared_ptr<IndexController> controller) : controller_(std::move(controller)) {
+IndexPageMenu::IndexPageMenu(std::shared_ptr<IndexController> controller)
+    : controller_(std::move(controller)) {
   button_ = iconButton("open-menu-symbolic", "Menü");
   button_->signal_clicked().connect([this] { open(); });
   overlay_.add(*button_);

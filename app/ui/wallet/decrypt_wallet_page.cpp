@@ -9,10 +9,10 @@
 
 namespace zelvor {
 namespace {
-const PageRegistration<DecryptWalletRoute> registration(
-    [](const PageContext& ctx, const std::shared_ptr<Wallet>& locked) {
-      return std::make_unique<DecryptWalletPage>(ctx, locked);
-    });
+const PageRegistration<DecryptWalletRoute> registration([](const PageContext& ctx,
+                                                           const std::shared_ptr<Wallet>& locked) {
+  return std::make_unique<DecryptWalletPage>(ctx, locked);
+});
 
 constexpr int kFieldMaxWidth = 250;
 }  // namespace
