@@ -15,6 +15,7 @@
 #include "utils/s_util_date.h"
 #include "widgets/button_sub.h"
 #include "widgets/list_tile.h"
+#include "widgets/my_app_bar.h"
 #include "widgets/text_field_widget.h"
 #include "widgets/widgets.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "widgets/my_app_bar.h"
 #include "widgets/widgets.h"
 
 namespace zelvor {
