@@ -86,20 +86,21 @@ TEST(GtkWindowService, TheWindowClosesOnlyWhenTheHandlerAnswersTrue) {
     EXPECT_FALSE(w.destroyed) << "closed before the handler answered";
     w.requestClose();  // a second request while the first is pending is ignored
     ASSERT_TRUE(pumpUntil([&] { return answered == 1; }, "the close handler's answer"));
-    // The answer takes effect in the continuation the answer posts.
-    if (c.closes)
-      EXPECT_TRUE(pumpUntil([&] { return w.destroyed; }, "the window's destruction"));
-    else
-      gtktest::pump();
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(w.destroyed, c.closes);
-    EXPECT_EQ(log.contains("window-should-close handler failed: boom"), c.throws);
-    if (!c.closes) {
-      // the window stays usable: the next request asks the handler again
-      w.requestClose();
-      pumpUntil([&] { return calls == 2; }, "the second close request");
-      EXPECT_EQ(calls, 2);
+    if (c.closes) {
+      EXPECT_TRUE(pumpUntil([&] { return w.destroyed; }, "the window's destruction"));
+    } else {
+      // The window stays usable: once the answer has taken effect, the next request asks the
+      // handler again (requests before that are still ignored).
+      EXPECT_TRUE(pumpUntil(
+          [&] {
+            if (calls == 1) w.requestClose();
+            return calls == 2;
+          },
+          "a new close request reaching the handler"));
+      EXPECT_FALSE(w.destroyed);
     }
+    EXPECT_EQ(log.contains("window-should-close handler failed: boom"), c.throws);
   }
 }
 

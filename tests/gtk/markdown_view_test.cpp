@@ -104,8 +104,9 @@ TEST_F(MarkdownViewTest, NothingIsLoadedFromOutside) {
                             "\"></iframe>\n<meta http-equiv=\"refresh\" content=\"0;url=" + server.url("/r") +
                             "\">\n\n<title>doc</title>\n");
   ASSERT_NE(page, nullptr);
-  // Loaded and drawn: whatever the document asked for has been asked by now.
+  // Loaded, drawn and titled: whatever the document asked for has been asked by now.
   gtktest::waitForFrame(*page, "the document drawn");
+  EXPECT_TRUE(gtktest::pumpUntil([&] { return !title(page).empty(); }, "the document's title"));
   EXPECT_EQ(server.connections.load(), 0);
   EXPECT_EQ(title(page), "doc");  // the refresh did not navigate away either
   EXPECT_TRUE(fakes.urls->launched.empty());
