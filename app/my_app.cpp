@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "ui/home/index_error_page.h"
 #include "ui/home/index_page.h"
+#include "ui/routes.h"
 #include "utils/log.h"
 #include "widgets/message_bar_area.h"
 #include "widgets/snack_bar_area.h"
@@ -74,7 +75,10 @@ void MyApp::mount(GtkWidget* engineView) {
   p.files = std::make_shared<GtkFileChooser>(window);
   p.urls = std::make_shared<GtkUrlLauncher>(window);
 
-  navigator->replaceAll(Route(walletsBoxError() ? IndexErrorPage::kRoute : IndexPage::kRoute));
+  if (walletsBoxError())
+    navigator->replaceAll<IndexErrorRoute>();
+  else
+    navigator->replaceAll<IndexRoute>();
 }
 
 }  // namespace zelvor

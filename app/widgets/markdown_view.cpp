@@ -1,7 +1,7 @@
 #include "widgets/markdown_view.h"
 
 #include "async/async.h"
-#include "platform/gtk/page_registry.h"
+#include "pages/page_registry.h"
 #include "platform/gtk/web_module.h"
 #include "platform/platform.h"
 #include "platform/url_launcher.h"
@@ -10,12 +10,10 @@
 
 namespace zelvor {
 namespace {
-const PageRegistration registration(MarkdownView::kRoute,
-                                    [](const PageContext& ctx) -> std::unique_ptr<Page> {
-                                      const auto* args = ctx.route.argsAs<MarkdownViewArgs>();
-                                      return std::make_unique<MarkdownView>(
-                                          ctx, args ? *args : MarkdownViewArgs{});
-                                    });
+const PageRegistration<MarkdownViewRoute> registration([](const PageContext& ctx,
+                                                          const MarkdownViewArgs& args) {
+  return std::make_unique<MarkdownView>(ctx, args);
+});
 
 Task<void> launch(std::string uri) {
   auto urls = Platform::instance().urls;

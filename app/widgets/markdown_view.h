@@ -6,20 +6,14 @@
 
 #include <string>
 
-#include "platform/gtk/page.h"
+#include "pages/page.h"
+#include "ui/routes.h"
 #include "widgets/my_app_bar.h"
 
 namespace zelvor {
 
-// Arguments of the route "MarkdownView".
-struct MarkdownViewArgs {
-  std::string title;
-  std::string text;
-};
-
 class MarkdownView : public Page {
  public:
-  static constexpr const char* kRoute = "MarkdownView";
   // The style of the rendered document.
   static const char* const kStyle;
 

@@ -10,6 +10,7 @@
 #include "async/async.h"
 #include "controller/controller_registry.h"
 #include "controller/life_cycle_controller.h"
+#include "gtk_test_support.h"
 #include "platform/gtk/gtk_life_cycle_observer.h"
 #include "platform/gtk/gtk_window_service.h"
 #include "utils/log.h"
@@ -17,16 +18,7 @@
 namespace zelvor {
 namespace {
 
-// Runs the main loop until done() or about ms milliseconds have passed.
-template <typename F>
-bool iterateUntil(F done, int ms = 2000) {
-  for (int i = 0; i < ms / 10 && !done(); ++i) {
-    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
-    if (done()) break;
-    g_usleep(10000);
-  }
-  return done();
-}
+using gtktest::pumpUntil;
 
 // A shown window that reports when it is destroyed.
 struct TestWindow {
@@ -64,7 +56,7 @@ TEST(GtkWindowService, WithoutHandlerTheWindowClosesAsUsual) {
   TestWindow w;
   auto service = std::make_shared<GtkWindowService>(w.window);
   w.requestClose();
-  EXPECT_TRUE(iterateUntil([&] { return w.destroyed; }));
+  EXPECT_TRUE(pumpUntil([&] { return w.destroyed; }, "the window's destruction"));
 }
 
 TEST(GtkWindowService, TheWindowClosesOnlyWhenTheHandlerAnswersTrue) {
@@ -90,20 +82,25 @@ TEST(GtkWindowService, TheWindowClosesOnlyWhenTheHandlerAnswersTrue) {
       co_return c.answer;
     });
     w.requestClose();
-    iterateUntil([&] { return calls == 1; });
+    ASSERT_TRUE(pumpUntil([&] { return calls == 1; }, "the close handler's call"));
     EXPECT_FALSE(w.destroyed) << "closed before the handler answered";
     w.requestClose();  // a second request while the first is pending is ignored
-    iterateUntil([&] { return answered == 1; });
-    iterateUntil([] { return false; }, 100);  // let the answer take effect
+    ASSERT_TRUE(pumpUntil([&] { return answered == 1; }, "the close handler's answer"));
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(w.destroyed, c.closes);
-    EXPECT_EQ(log.contains("window-should-close handler failed: boom"), c.throws);
-    if (!c.closes) {
-      // the window stays usable: the next request asks the handler again
-      w.requestClose();
-      iterateUntil([&] { return calls == 2; });
-      EXPECT_EQ(calls, 2);
+    if (c.closes) {
+      EXPECT_TRUE(pumpUntil([&] { return w.destroyed; }, "the window's destruction"));
+    } else {
+      // The window stays usable: once the answer has taken effect, the next request asks the
+      // handler again (requests before that are still ignored).
+      EXPECT_TRUE(pumpUntil(
+          [&] {
+            if (calls == 1) w.requestClose();
+            return calls == 2;
+          },
+          "a new close request reaching the handler"));
+      EXPECT_FALSE(w.destroyed);
     }
+    EXPECT_EQ(log.contains("window-should-close handler failed: boom"), c.throws);
   }
 }
 
@@ -124,7 +121,7 @@ TEST(GtkLifeCycleObserver, ReportsStatesAndDetachesAtDestroy) {
   GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   GtkLifeCycleObserver::attach(window);  // not shown yet: paused
   gtk_widget_show(GTK_WIDGET(window));   // shown (Xvfb has no manager to give it focus): inactive
-  iterateUntil([&] { return log.contains("AppLifecycleState.inactive"); });
+  pumpUntil([&] { return log.contains("AppLifecycleState.inactive"); }, "the inactive state");
   gtk_widget_destroy(GTK_WIDGET(window));
   std::vector<std::string> expected = {
       "LifeCycleController:  didChangeAppLifecycleState: AppLifecycleState.paused",

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace zelvor::gtktest {
 bool saveScreenshot(Gtk::Window& window, const std::string& name) {
-  pump();
+  if (!waitForFrame(window, "the frame of screenshot " + name)) return false;
   auto gdkWindow = window.get_window();
   if (!gdkWindow) return false;
   const char* env = getenv("ZELVOR_SCREENSHOT_DIR");

@@ -23,6 +23,8 @@
 #include "platform/platform.h"
 #include "ui/home/shortcode_controller.h"
 #include "ui/home/widgets/event_widgets.h"
+#include "ui/routes.h"
+#include "ui/wallet/decrypt_wallet_page.h"
 // The profile helpers of the unit tests (their fixture folder is not used here).
 #ifndef ZELVOR_TEST_DATA_DIR
 #define ZELVOR_TEST_DATA_DIR ""
@@ -93,18 +95,15 @@ class IndexPageTest : public ::testing::Test {
     auto nav = std::static_pointer_cast<GtkNavigator>(Platform::instance().navigator);
     page = dynamic_cast<IndexPage*>(nav->topPage());
     EXPECT_NE(page, nullptr);
-    EXPECT_TRUE(pumpUntil([this] { return page->controller()->isReady; }));
-    pump();
+    EXPECT_TRUE(pumpUntil([this] { return page->controller()->isReady; }, "the home's start-up"));
+    EXPECT_TRUE(gtktest::waitForFrame(*page, "the home laid out"));
     return *page;
   }
   void redraw() {
     page->controller()->updateMe();
     pump();
   }
-  void shot(const std::string& name) {
-    gtktest::pumpFor(150);  // let the frame with the new state be painted
-    EXPECT_TRUE(gtktest::saveScreenshot(*window, name));
-  }
+  void shot(const std::string& name) { EXPECT_TRUE(gtktest::saveScreenshot(*window, name)); }
 
   std::shared_ptr<Wallet> storeProfile(const std::string& name, DateTime lastUse) {
     test::FixedClock clock(lastUse);
@@ -138,7 +137,7 @@ TEST_F(IndexPageTest, FreshStartShowsTheWelcomeWithCreateAndImportAndNoProfileMe
   shot("home_welcome");
 
   auto& menu = p.openMenu();
-  pump();
+  ASSERT_TRUE(gtktest::waitForFrame(menu, "the menu laid out"));
   std::vector<std::pair<std::string, bool>> entries;
   for (auto* child : menu.get_children()) {
     auto* item = dynamic_cast<Gtk::MenuItem*>(child);
@@ -163,7 +162,7 @@ TEST_F(IndexPageTest, FreshStartShowsTheWelcomeWithCreateAndImportAndNoProfileMe
   ASSERT_NE(check, nullptr);
   check->activate();
   p.menu()->popdown();
-  ASSERT_TRUE(pumpUntil([this] { return mc->extendedAppMode; }));
+  ASSERT_TRUE(pumpUntil([this] { return mc->extendedAppMode; }, "the extended mode stored"));
   EXPECT_TRUE(mc->getExtendedAppMode());
 }
 
@@ -173,11 +172,16 @@ TEST_F(IndexPageTest, StoredProfilesInSimpleModeShowTheWelcomeBlockWhoseWeiterUn
   auto& p = mount();
   EXPECT_EQ(p.visibleCards(), (Cards{"welcomeBlock"}));
   EXPECT_EQ(p.weiterButton().get_label(), "Weiter");
+  ASSERT_TRUE(gtktest::waitForFrame(p.weiterButton(), "the Weiter button laid out"));
   EXPECT_EQ(p.weiterButton().get_allocated_width(), 100);
   shot("home_locked_simple");
-  // Without the unlock page in this build the button opens nothing and changes nothing.
+  // "Weiter" asks for the password of the last used profile; nothing is unlocked before.
   p.weiterButton().clicked();
-  pump();
+  auto nav = std::static_pointer_cast<GtkNavigator>(Platform::instance().navigator);
+  ASSERT_TRUE(pumpUntil([&] { return nav->depth() == 2; }, "the unlock page"));
+  auto* unlock = dynamic_cast<DecryptWalletPage*>(nav->topPage());
+  ASSERT_NE(unlock, nullptr);
+  EXPECT_EQ(unlock->appBar()->title(), "Passwort eingeben (Anna Maier)");
   EXPECT_FALSE(mc->wallet);
 }
 
@@ -202,7 +206,8 @@ TEST_F(IndexPageTest, UnlockedInSimpleModeShowsShortCodeAndEventCards) {
   auto& p = mount();
   EXPECT_EQ(p.visibleCards(), (Cards{"shortCode", "events"}));
   EXPECT_EQ(p.appBar().title(), "Zelvor Vote ");
-  ASSERT_TRUE(pumpUntil([&] { return p.controller()->myEvents && !p.controller()->eventsLoading; }));
+  ASSERT_TRUE(pumpUntil([&] { return p.controller()->myEvents && !p.controller()->eventsLoading; },
+                        "the events fetched"));
   pump();
   EXPECT_TRUE(hasText(p.eventsContent(), IndexPage::kNoEvents));
   EXPECT_EQ(accessibleName(p.refreshEventsButton()), "Aktualisieren");
@@ -307,7 +312,7 @@ TEST_F(IndexPageTest, EventCardLoadsThenListsTheTilesWithTheirCounts) {
   });
   auto& p = mount();
   EXPECT_EQ(p.controller(), controller);
-  ASSERT_TRUE(pumpUntil([&] { return controller->eventsLoading; }));
+  ASSERT_TRUE(pumpUntil([&] { return controller->eventsLoading; }, "the events loading"));
   pump();
   auto loading = p.eventsContent().get_children();
   ASSERT_EQ(loading.size(), 1u);
@@ -317,7 +322,7 @@ TEST_F(IndexPageTest, EventCardLoadsThenListsTheTilesWithTheirCounts) {
   shot("home_events_loading");
 
   gate.complete(true);
-  ASSERT_TRUE(pumpUntil([&] { return !controller->eventsLoading; }));
+  ASSERT_TRUE(pumpUntil([&] { return !controller->eventsLoading; }, "the events fetched"));
   pump();
   ASSERT_EQ(fake.requests().size(), 2u);
   auto tiles = p.eventsContent().get_children();
@@ -397,7 +402,8 @@ TEST_F(IndexPageTest, TheVeilLiesOverTheBodyWhileWaitingAndErrorsReachTheMessage
   c->errorMessage.emplace(rejected);
   redraw();
   EXPECT_FALSE(p.loaderBox().isLoading());
-  ASSERT_TRUE(pumpUntil([] { return ErrorMessageSnackBarController::to()->visibleBar().has_value(); }));
+  ASSERT_TRUE(pumpUntil([] { return ErrorMessageSnackBarController::to()->visibleBar().has_value(); },
+                        "the error bar"));
   EXPECT_EQ(ErrorMessageSnackBarController::to()->visibleBar()->message,
             "Server nicht erreichbar (Code: 12)");
   EXPECT_EQ(ErrorMessageSnackBarController::to()->visibleBar()->messageLong, *rejected.body);
@@ -405,14 +411,15 @@ TEST_F(IndexPageTest, TheVeilLiesOverTheBodyWhileWaitingAndErrorsReachTheMessage
   // Rebuilding with the same error does not show it again.
   ErrorMessageSnackBarController::to()->hide();
   redraw();
-  gtktest::pumpFor(50);
+  pump();
   EXPECT_FALSE(ErrorMessageSnackBarController::to()->visibleBar().has_value());
   // The same request judged again carries a new id: shown again.
   ServerResponse again = rejected;
   ASSERT_FALSE(again.isOk("again"));
   c->errorMessage.emplace(again);
   redraw();
-  ASSERT_TRUE(pumpUntil([] { return ErrorMessageSnackBarController::to()->visibleBar().has_value(); }));
+  ASSERT_TRUE(pumpUntil([] { return ErrorMessageSnackBarController::to()->visibleBar().has_value(); },
+                        "the error bar"));
   // Closing the bar clears the controller's error.
   ErrorMessageSnackBarController::to()->_onClose();
   EXPECT_FALSE(c->errorMessage);
@@ -441,11 +448,35 @@ TEST_F(IndexPageTest, DeletingThroughTheMenuDialogReturnsToTheWelcome) {
   ASSERT_NE(del, nullptr);
   del->activate();
   p.menu()->popdown();
-  ASSERT_TRUE(pumpUntil([&] { return answered && !mc->wallet; }));
+  ASSERT_TRUE(pumpUntil([&] { return answered && !mc->wallet; }, "the profile deleted"));
   conn.disconnect();
   pump();
   EXPECT_TRUE(mc->walletsInBox().empty());
   EXPECT_EQ(p.visibleCards(), (Cards{"welcome", "create", "import"}));
+}
+
+// Going home pops every page above the home: the same page and controller, with its server.
+TEST_F(IndexPageTest, GoingHomeKeepsTheHomeWithItsState) {
+  runSync(mc->setExtendedAppMode(true));
+  unlockProfile("Anna Maier");
+  auto& p = mount();
+  auto c = p.controller();
+  auto server = std::make_shared<ApiServer>("https://vote.example.org");
+  c->setApiServer(server);
+  redraw();
+  auto nav = std::static_pointer_cast<GtkNavigator>(Platform::instance().navigator);
+  auto first = nav->push<CreateWalletRoute>();
+  auto second = nav->push<ImportWalletRoute>();
+  ASSERT_EQ(nav->depth(), 3);
+  c->goHome();
+  EXPECT_EQ(nav->depth(), 1);
+  EXPECT_EQ(nav->topPage(), page);
+  EXPECT_EQ(IndexController::to(), c);
+  EXPECT_EQ(c->apiServer(), server);
+  ASSERT_TRUE(gtktest::waitForFrame(p, "the home shown again"));
+  EXPECT_EQ(p.visibleCards(), (Cards{"shortCode", "events", "browse", "connected"}));
+  EXPECT_FALSE(runSync(std::move(first)));
+  EXPECT_FALSE(runSync(std::move(second)));
 }
 
 }  // namespace

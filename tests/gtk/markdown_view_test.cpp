@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "controller/controller_registry.h"
+#include "fake_platform.h"
 #include "gtk_test_support.h"
 #include "platform/gtk/gtk_navigator.h"
 #include "platform/gtk/web_module.h"
-#include "platform/testing/fake_platform.h"
 
 namespace zelvor {
 namespace {
@@ -57,12 +57,13 @@ struct MarkdownViewTest : ::testing::Test {
     ControllerRegistry::instance().clear();
   }
   MarkdownView* open(const std::string& markdown) {
-    nav->replaceAll(Route(MarkdownView::kRoute, MarkdownViewArgs{"Beschreibung", markdown}));
+    nav->replaceAll<MarkdownViewRoute>(MarkdownViewArgs{"Beschreibung", markdown});
     auto* page = dynamic_cast<MarkdownView*>(nav->topPage());
     if (page && page->webView()) {
       const ZelvorWebApi* api = WebModule::api();
-      gtktest::pumpUntil([&] { return !api->document_view_is_loading(page->webView()); }, 20000);
-      gtktest::pumpFor(300);
+      gtktest::pumpUntil([&] { return !api->document_view_is_loading(page->webView()); },
+                         "the document loaded");
+      gtktest::waitForFrame(*page, "the document drawn");
     }
     return page;
   }
@@ -103,7 +104,9 @@ TEST_F(MarkdownViewTest, NothingIsLoadedFromOutside) {
                             "\"></iframe>\n<meta http-equiv=\"refresh\" content=\"0;url=" + server.url("/r") +
                             "\">\n\n<title>doc</title>\n");
   ASSERT_NE(page, nullptr);
-  gtktest::pumpFor(1500);
+  // Loaded, drawn and titled: whatever the document asked for has been asked by now.
+  gtktest::waitForFrame(*page, "the document drawn");
+  EXPECT_TRUE(gtktest::pumpUntil([&] { return !title(page).empty(); }, "the document's title"));
   EXPECT_EQ(server.connections.load(), 0);
   EXPECT_EQ(title(page), "doc");  // the refresh did not navigate away either
   EXPECT_TRUE(fakes.urls->launched.empty());
@@ -142,14 +145,15 @@ TEST_F(MarkdownViewTest, AClickedLinkOpensInTheSystemBrowser) {
     gdk_event_set_device(e, pointer);
     gtk_main_do_event(e);
     gdk_event_free(e);
-    gtktest::pumpFor(100);
+    gtktest::pump();
   };
   send(GDK_MOTION_NOTIFY);
   send(GDK_BUTTON_PRESS);
   send(GDK_BUTTON_RELEASE);
-  ASSERT_TRUE(gtktest::pumpUntil([&] { return !fakes.urls->launched.empty(); }, 10000));
+  ASSERT_TRUE(
+      gtktest::pumpUntil([&] { return !fakes.urls->launched.empty(); }, "the link handed to the browser"));
   EXPECT_EQ(fakes.urls->launched.front(), "https://example.org/info");
-  gtktest::pumpFor(300);
+  gtktest::waitForFrame(*page, "the view after the click");
   EXPECT_EQ(title(page), "doc");  // the view itself stayed on the document
 }
 
@@ -159,7 +163,7 @@ TEST(MarkdownViewLinks, OnlyWebAndMailAddressesLeave) {
   MarkdownView::openLink("javascript:alert(1)");
   MarkdownView::openLink("mailto:info@example.org");
   MarkdownView::openLink("https://example.org/");
-  gtktest::pumpFor(50);
+  gtktest::pump();
   EXPECT_EQ(fakes.urls->launched,
             (std::vector<std::string>{"mailto:info@example.org", "https://example.org/"}));
 }

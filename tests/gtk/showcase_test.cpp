@@ -7,8 +7,8 @@
 #include "controller/error_message_snack_bar_controller.h"
 #include "gtk_test_support.h"
 #include "my_app.h"
+#include "pages/page_registry.h"
 #include "platform/gtk/gtk_navigator.h"
-#include "platform/gtk/page_registry.h"
 #include "platform/platform.h"
 #include "utils/masked_input_formatter.h"
 #include "widgets/button_sub.h"
@@ -94,8 +94,14 @@ class ShowcasePage : public Page {
   MyAppBar bar_;
 };
 
-const PageRegistration reg("ShowcasePage",
-                           [](const PageContext& ctx) { return std::make_unique<ShowcasePage>(ctx); });
+struct ShowcaseRoute {
+  using Arg = NoArg;
+  using Result = NoResult;
+  static constexpr const char* name = "ShowcasePage";
+};
+const PageRegistration<ShowcaseRoute> reg([](const PageContext& ctx, const NoArg&) {
+  return std::make_unique<ShowcasePage>(ctx);
+});
 
 TEST(Showcase, EveryElementInTheTheme) {
   ControllerRegistry::instance().clear();
@@ -106,12 +112,12 @@ TEST(Showcase, EveryElementInTheTheme) {
   MyApp::mount(GTK_WIDGET(engineView.gobj()));
   window.show_all();
   auto nav = std::static_pointer_cast<GtkNavigator>(Platform::instance().navigator);
-  auto result = nav->push(Route("ShowcasePage"));
+  auto result = nav->push<ShowcaseRoute>();
   auto* page = dynamic_cast<ShowcasePage*>(nav->topPage());
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(
-      gtktest::pumpUntil([] { return ErrorMessageSnackBarController::to()->visibleBar().has_value(); }));
-  gtktest::pumpFor(300);
+  ASSERT_TRUE(gtktest::pumpUntil(
+      [] { return ErrorMessageSnackBarController::to()->visibleBar().has_value(); }, "the error bar"));
+  ASSERT_TRUE(gtktest::waitForFrame(*page->appBar(), "the showcase laid out"));
   EXPECT_EQ(page->appBar()->get_allocated_height(), MyAppBar::kHeight);
   EXPECT_TRUE(page->appBar()->backButton().get_visible());
   EXPECT_GE(page->body_.builtCount(), 1);

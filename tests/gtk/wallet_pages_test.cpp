@@ -7,6 +7,7 @@
 #include "controller/controller_registry.h"
 #include "controller/main_controller.h"
 #include "controller/message_bar_controller.h"
+#include "fake_platform.h"
 #include "gtk_test_support.h"
 #include "my_app.h"
 #include "objects/storage/app_box.h"
@@ -14,8 +15,8 @@
 #include "objects/wallet.h"
 #include "platform/gtk/gtk_navigator.h"
 #include "platform/platform.h"
-#include "platform/testing/fake_platform.h"
 #include "ui/home/index_page.h"
+#include "ui/routes.h"
 #include "ui/wallet/create_wallet_page.h"
 #include "ui/wallet/decrypt_wallet_page.h"
 #include "ui/wallet/import_wallet_page.h"
@@ -79,10 +80,7 @@ struct ProfileApp {
   P* top() {
     return dynamic_cast<P*>(nav().topPage());
   }
-  void shot(const std::string& name) {
-    gtktest::pumpFor(150);
-    EXPECT_TRUE(gtktest::saveScreenshot(window, name));
-  }
+  void shot(const std::string& name) { EXPECT_TRUE(gtktest::saveScreenshot(window, name)); }
   // A stored, locked profile.
   std::shared_ptr<Wallet> storedLocked(const std::string& name, const std::string& pwd) {
     auto w = std::make_shared<Wallet>();
@@ -105,10 +103,14 @@ void type(TextFieldWidget& field, const std::string& text) {
 
 TEST(CreateWalletPageTest, EnablingRulesEnterKeysAndTheConfirmation) {
   ProfileApp app;
-  auto pushed = app.nav().push(Route("CreateWalletPage"));
+  auto* home = app.top<IndexPage>();
+  ASSERT_NE(home, nullptr);
+  // Opened from the home, as its card does.
+  auto homeController = home->controller();
+  homeController->runFlow(homeController->goToCreateWallet());
   auto* page = app.top<CreateWalletPage>();
   ASSERT_NE(page, nullptr);
-  pump();
+  ASSERT_TRUE(gtktest::waitForFrame(*page, "the creation page laid out"));
   EXPECT_EQ(page->appBar()->title(), "Benutzerprofil einrichten");
   EXPECT_TRUE(page->appBar()->backButton().get_visible());
   EXPECT_EQ(accessibleName(*page->nameField().entry()), "Name");
@@ -169,30 +171,36 @@ TEST(CreateWalletPageTest, EnablingRulesEnterKeysAndTheConfirmation) {
   // Enter in the repeat field once they match creates the profile.
   type(page->pwdRepeatField(), "Pw-4711");
   page->pwdRepeatField().entry()->activate();
-  ASSERT_TRUE(gtktest::pumpUntil([&] { return page->controller()->walletCreated; }));
+  ASSERT_TRUE(gtktest::pumpUntil([&] { return page->controller()->walletCreated; }, "the profile created"));
   pump();
   EXPECT_EQ(page->appBar()->title(), "Benutzerprofil eingerichtet");
   EXPECT_FALSE(page->inputView().get_visible());
-  EXPECT_TRUE(page->doneView().get_mapped());
+  EXPECT_TRUE(gtktest::pumpUntil([&] { return page->doneView().get_mapped(); }, "the confirmation mapped"));
   EXPECT_EQ(accessibleName(page->understoodButton()), "Verstanden");
   ASSERT_TRUE(app.mc->wallet);
   EXPECT_EQ(app.mc->wallet->wallet->name, "Anna Maier");
   EXPECT_EQ(app.mc->walletsInBox().size(), 1u);
   app.shot("create_wallet_page_done");
 
-  // "Verstanden": the home page is the only page; the password fields were wiped.
+  // "Verstanden": back to the same home page (its controller kept), which shows the new
+  // profile; the password fields were wiped.
   auto pwd = page->controller()->pwdController;
   page->understoodButton().clicked();
   pump();
   EXPECT_EQ(app.nav().depth(), 1);
-  EXPECT_NE(app.top<IndexPage>(), nullptr);
+  EXPECT_EQ(app.top<IndexPage>(), home);
+  EXPECT_EQ(home->controller(), homeController);
   EXPECT_EQ(pwd->text(), "");
-  EXPECT_TRUE(runSync(std::move(pushed)).empty());
+  EXPECT_TRUE(gtktest::pumpUntil(
+      [&] {
+        return home->visibleCards() == std::vector<std::string>{"shortCode", "events"};
+      },
+      "the home with the new profile"));
 }
 
 TEST(CreateWalletPageTest, EnterInThePasswordFieldAndTheFatalError) {
   ProfileApp app;
-  auto pushed = app.nav().push(Route("CreateWalletPage"));
+  auto pushed = app.nav().push<CreateWalletRoute>();
   auto* page = app.top<CreateWalletPage>();
   ASSERT_NE(page, nullptr);
   // Enter in the password field submits, but only when the rules allow it.
@@ -208,7 +216,8 @@ TEST(CreateWalletPageTest, EnterInThePasswordFieldAndTheFatalError) {
       "_createAndEncryptWallet: Create Wallet..\nCreate Wallet: OK\nthe profile was not saved";
   c->updateMe();
   pump();
-  EXPECT_TRUE(page->fatalErrorLabel().get_mapped());
+  EXPECT_TRUE(
+      gtktest::pumpUntil([&] { return page->fatalErrorLabel().get_mapped(); }, "the fatal error mapped"));
   EXPECT_EQ(page->fatalErrorLabel().get_text(), "Fatal Error: Can not create keys\n\n" + c->fatalErrorText);
   app.shot("create_wallet_page_fatal_error");
   c->fatalError = false;
@@ -216,23 +225,23 @@ TEST(CreateWalletPageTest, EnterInThePasswordFieldAndTheFatalError) {
 
   type(page->pwdRepeatField(), "a");
   page->pwdField().entry()->activate();
-  ASSERT_TRUE(gtktest::pumpUntil([&] { return c->walletCreated; }));
+  ASSERT_TRUE(gtktest::pumpUntil([&] { return c->walletCreated; }, "the profile created"));
   EXPECT_FALSE(page->fatalErrorLabel().get_visible());
 
   // Back from the confirmation: the page closes without a result.
   page->appBar()->backButton().clicked();
-  pump();
-  EXPECT_EQ(app.nav().depth(), 1);
-  EXPECT_TRUE(runSync(std::move(pushed)).empty());
+  ASSERT_TRUE(
+      gtktest::pumpUntil([&] { return app.nav().depth() == 1; }, "the page closed by the back arrow"));
+  EXPECT_FALSE(runSync(std::move(pushed)));
 }
 
 TEST(DecryptWalletPageTest, WrongPasswordWaitingStateAndUnlock) {
   ProfileApp app;
   auto locked = app.storedLocked("Anna Maier", "Pw-4711");
-  auto pushed = app.nav().push(Route("DecryptWalletPage", locked));
+  auto pushed = app.nav().push<DecryptWalletRoute>(locked);
   auto* page = app.top<DecryptWalletPage>();
   ASSERT_NE(page, nullptr);
-  pump();
+  ASSERT_TRUE(gtktest::waitForFrame(*page, "the unlock page laid out"));
   EXPECT_EQ(page->appBar()->title(), "Passwort eingeben (Anna Maier)");
   EXPECT_EQ(accessibleName(*page->pwdField().entry()), "Passwort");
   EXPECT_EQ(page->pwdField().entry()->get_placeholder_text(), "Passwort");
@@ -247,7 +256,8 @@ TEST(DecryptWalletPageTest, WrongPasswordWaitingStateAndUnlock) {
   type(page->pwdField(), "Pw-4712");
   page->pwdField().entry()->activate();
   pump();
-  EXPECT_TRUE(page->pwdField().errorLabel().get_mapped());
+  EXPECT_TRUE(
+      gtktest::pumpUntil([&] { return page->pwdField().errorLabel().get_mapped(); }, "the error mapped"));
   EXPECT_EQ(page->pwdField().errorLabel().get_text(), "Passwort falsch");
   EXPECT_EQ(app.nav().depth(), 2);
   EXPECT_TRUE(page->submitButton().get_sensitive());
@@ -266,12 +276,9 @@ TEST(DecryptWalletPageTest, WrongPasswordWaitingStateAndUnlock) {
   // The right password by the button.
   type(page->pwdField(), "Pw-4711");
   page->submitButton().clicked();
-  pump();
-  EXPECT_EQ(app.nav().depth(), 1);
-  auto handed = runSync(std::move(pushed)).as<std::shared_ptr<Wallet>>();
-  ASSERT_TRUE(handed);
-  EXPECT_EQ(*handed, locked);
-  EXPECT_TRUE(locked->pwdBytes);
+  ASSERT_TRUE(gtktest::pumpUntil([&] { return app.nav().depth() == 1; }, "the unlock page closed"));
+  EXPECT_EQ(runSync(std::move(pushed)), std::optional<bool>(true));
+  EXPECT_TRUE(locked->pwdBytes);  // the profile handed in, unlocked
 }
 
 TEST(DecryptWalletPageTest, TitleFallsBackToTheUserIdAndBackGivesNoResult) {
@@ -285,15 +292,15 @@ TEST(DecryptWalletPageTest, TitleFallsBackToTheUserIdAndBackGivesNoResult) {
 
   ProfileApp app;
   auto locked = app.storedLocked("Bert", "pw");
-  auto pushed = app.nav().push(Route("DecryptWalletPage", locked));
+  auto pushed = app.nav().push<DecryptWalletRoute>(locked);
   auto* page = app.top<DecryptWalletPage>();
   ASSERT_NE(page, nullptr);
   auto pwd = page->controller()->pwdController;
   type(page->pwdField(), "halb getippt");
   page->appBar()->backButton().clicked();
-  pump();
-  EXPECT_EQ(app.nav().depth(), 1);
-  EXPECT_TRUE(runSync(std::move(pushed)).empty());
+  ASSERT_TRUE(
+      gtktest::pumpUntil([&] { return app.nav().depth() == 1; }, "the page closed by the back arrow"));
+  EXPECT_FALSE(runSync(std::move(pushed)));
   EXPECT_EQ(pwd->text(), "");  // wiped with the page
   EXPECT_FALSE(locked->pwdBytes);
 }
@@ -310,10 +317,10 @@ TEST(ImportWalletPageTest, TextsErrorAndTheWholeImport) {
   auto files = std::make_shared<fakes::FakeFileChooser>();
   Platform::instance().files = files;
 
-  auto pushed = app.nav().push(Route("ImportWalletPage"));
+  auto pushed = app.nav().push<ImportWalletRoute>();
   auto* page = app.top<ImportWalletPage>();
   ASSERT_NE(page, nullptr);
-  pump();
+  ASSERT_TRUE(gtktest::waitForFrame(*page, "the import page laid out"));
   EXPECT_EQ(page->appBar()->title(), "Benutzerprofil importieren");
   EXPECT_EQ(accessibleName(page->chooseButton()), "Datei auswählen");
   EXPECT_TRUE(page->chooseButton().get_sensitive());
@@ -322,21 +329,21 @@ TEST(ImportWalletPageTest, TextsErrorAndTheWholeImport) {
 
   files->openResult = std::string("kein Profil");
   page->chooseButton().clicked();
-  ASSERT_TRUE(gtktest::pumpUntil([&] { return page->errorLabel().get_mapped(); }));
+  ASSERT_TRUE(gtktest::pumpUntil([&] { return page->errorLabel().get_mapped(); }, "the error mapped"));
   EXPECT_EQ(page->errorLabel().get_text(), "Wrong wallet file");
   EXPECT_TRUE(page->chooseButton().get_sensitive());
   app.shot("import_wallet_page_wrong_file");
 
   files->openResult = fileText;
   page->chooseButton().clicked();
-  ASSERT_TRUE(gtktest::pumpUntil([&] { return app.top<DecryptWalletPage>() != nullptr; }));
+  ASSERT_TRUE(gtktest::pumpUntil([&] { return app.top<DecryptWalletPage>() != nullptr; }, "the unlock page"));
   EXPECT_FALSE(page->errorLabel().get_visible());
   auto* unlock = app.top<DecryptWalletPage>();
   EXPECT_EQ(unlock->appBar()->title(), "Passwort eingeben (Carla)");
   type(unlock->pwdField(), "Pw-Carla");
   unlock->pwdField().entry()->activate();
-  ASSERT_TRUE(gtktest::pumpUntil([&] { return app.nav().depth() == 1; }));
-  auto handed = runSync(std::move(pushed)).as<std::shared_ptr<Wallet>>();
+  ASSERT_TRUE(gtktest::pumpUntil([&] { return app.nav().depth() == 1; }, "back on the home"));
+  auto handed = runSync(std::move(pushed));
   ASSERT_TRUE(handed && *handed);
   EXPECT_EQ(app.mc->wallet, *handed);
   EXPECT_EQ((*handed)->walletId(), other->walletId());
@@ -349,8 +356,7 @@ TEST(MessageBarAreaTest, ShowsTheNoticeAndCloses) {
   ASSERT_NE(area, nullptr);
   EXPECT_FALSE(area->get_visible());
   MessageBarController::to()->show("Die Datei wurde gespeichert in: /home/anna/Dokumente/profil.txt", 5000);
-  pump();
-  EXPECT_TRUE(area->get_mapped());
+  EXPECT_TRUE(gtktest::pumpUntil([&] { return area->get_mapped(); }, "the message bar mapped"));
   EXPECT_EQ(area->messageLabel().get_text(),
             "Die Datei wurde gespeichert in: /home/anna/Dokumente/profil.txt");
   EXPECT_EQ(accessibleName(area->closeButton()), "Schließen");

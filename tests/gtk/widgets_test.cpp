@@ -65,7 +65,7 @@ TEST(IndexErrorPageTest, TextsNamesAndClosing) {
   EXPECT_EQ(page->closeButton().get_label(), "App schliessen");
   EXPECT_EQ(accessibleName(page->closeButton()), "App schliessen");
   EXPECT_TRUE(page->closeButton().get_sensitive());
-  EXPECT_TRUE(page->text().get_mapped());
+  EXPECT_TRUE(gtktest::pumpUntil([&] { return page->text().get_mapped(); }, "the error page's text mapped"));
   gtktest::saveScreenshot(app.window, "index_error_page");
   EXPECT_EXIT(page->closeButton().clicked(), ::testing::ExitedWithCode(0), "");
 }
@@ -105,8 +105,7 @@ TEST(LoaderBoxTest, VeilOnlyWhileLoading) {
   pump();
   EXPECT_FALSE(box->veil().get_visible());
   box->setLoading(true);
-  pump();
-  EXPECT_TRUE(box->veil().get_mapped());
+  EXPECT_TRUE(gtktest::pumpUntil([&] { return box->veil().get_mapped(); }, "the veil mapped"));
   box->setLoading(false);
   EXPECT_FALSE(box->veil().get_visible());
 }
@@ -122,8 +121,8 @@ TEST(CardWidgetTest, TileTakesPrecedenceAndWidthFollowsTheWindow) {
   w.set_default_size(1000, 400);
   w.add(card);
   w.show_all();
-  gtktest::pumpUntil([&] { return w.get_allocated_width() == 1000; });
-  pump();
+  ASSERT_TRUE(gtktest::pumpUntil([&] { return w.get_allocated_width() == 1000; }, "the window's 1000 px"));
+  ASSERT_TRUE(gtktest::waitForFrame(child, "the card laid out"));
   EXPECT_EQ(child.get_allocated_width(), 800);  // fieldBoxMaxWidth of a 1000 px window
 }
 
@@ -200,7 +199,8 @@ TEST(ReadMoreTextTest, FiveLinesCollapseToThreeAndToggle) {
   box.pack_start(more, Gtk::PACK_SHRINK);
   w.add(box);
   w.show_all();
-  gtktest::pumpUntil([&] { return more.get_allocated_width() > 1 && more.get_text() != text; });
+  ASSERT_TRUE(gtktest::pumpUntil([&] { return more.get_allocated_width() > 1 && more.get_text() != text; },
+                                 "the text collapsed at its allocated width"));
   const int width = more.get_allocated_width();
   ASSERT_GE(more.fullLineCount(width), 5);
 
@@ -221,8 +221,7 @@ TEST(ReadMoreTextTest, FiveLinesCollapseToThreeAndToggle) {
   ReadMoreText shortText("Kurz.");
   box.pack_start(shortText, Gtk::PACK_SHRINK);
   shortText.show();
-  gtktest::pumpUntil([&] { return shortText.get_allocated_width() > 1; });
-  pump();
+  ASSERT_TRUE(gtktest::waitForFrame(shortText, "the short text laid out"));
   EXPECT_EQ(shortText.get_text(), "Kurz.");
 }
 

@@ -14,14 +14,14 @@
 #include "controller/controller_registry.h"
 #include "controller/error_message_snack_bar_controller.h"
 #include "controller/main_controller.h"
+#include "fake_platform.h"
 #include "fake_voting_server.h"
 #include "objects/storage/app_box.h"
 #include "objects/storage/user_box.h"
 #include "objects/wallet.h"
-#include "platform/testing/fake_platform.h"
 #include "test_support.h"
-#include "ui/home/home_refresh.h"
 #include "ui/home/shortcode_controller.h"
+#include "ui/routes.h"
 #include "wallet_test_util.h"
 
 namespace fs = std::filesystem;
@@ -67,7 +67,7 @@ class IndexControllerTest : public ::testing::Test {
     mc = ControllerRegistry::instance().put(std::make_shared<MainController>());
     runSync(mc->initController());
     ASSERT_TRUE(mc->walletsBox);
-    nav->replaceAll(Route("IndexPage"));
+    nav->replaceAll<IndexRoute>();
     ic = ControllerRegistry::instance().put(std::make_shared<IndexController>(), nav->currentRouteId());
     ic->homeRouteId = nav->currentRouteId();
     ic->restoreWindowDelayMs = 20;
@@ -166,7 +166,7 @@ TEST_F(IndexControllerTest, RestoresTheWindowOnceAfterTheDelay) {
 
 TEST_F(IndexControllerTest, ARestoreAfterTheControllerIsGoneDoesNothing) {
   runSync(ic->initController());
-  nav->replaceAll(Route("Other"));  // releases the home route's controller
+  nav->replaceAll<AboutRoute>();  // releases the home route's controller
   ic.reset();
   pumpFor(80);
   EXPECT_EQ(window->restores, 0);
@@ -181,13 +181,13 @@ TEST_F(IndexControllerTest, ChoosingAProfileUnlocksItUnderTheVeil) {
   test::LogCapture log;
   auto run = start(ic->onWalletChoose(locked));
   ASSERT_EQ(nav->top(), "DecryptWalletPage");
-  const auto* arg = nav->stack.back().route.argsAs<std::shared_ptr<Wallet>>();
+  const auto* arg = nav->topArg<DecryptWalletRoute>();
   ASSERT_TRUE(arg);
   EXPECT_EQ(*arg, locked);
   EXPECT_FALSE(run.finished());
 
   ASSERT_TRUE(locked->decryptAccounts(units("pw-anna")));
-  nav->pop(RouteResult::of(locked));
+  nav->pop<DecryptWalletRoute>(true);
   ASSERT_TRUE(pumpUntil([&] { return run.finished(); }));
   EXPECT_EQ(mc->wallet, locked);
   EXPECT_TRUE(ic->walletUnlocked());
@@ -215,7 +215,7 @@ TEST_F(IndexControllerTest, ImportMakesTheReturnedProfileCurrentAndCreationRebui
   auto imported = test::newProfile("Bert", units("pw-bert"));
   auto run = start(ic->goToImportWallet());
   ASSERT_EQ(nav->top(), "ImportWalletPage");
-  nav->pop(RouteResult::of(imported));
+  nav->pop<ImportWalletRoute>(imported);
   ASSERT_TRUE(pumpUntil([&] { return run.finished(); }));
   EXPECT_EQ(mc->wallet, imported);
   EXPECT_EQ(waitingSeen, (std::vector<bool>{true, false}));
@@ -227,7 +227,7 @@ TEST_F(IndexControllerTest, ImportMakesTheReturnedProfileCurrentAndCreationRebui
   ASSERT_TRUE(pumpUntil([&] { return create.finished(); }));
   EXPECT_EQ(updates, 0);
   auto again = start(ic->goToCreateWallet());
-  nav->pop(RouteResult::of(std::string("done")));
+  nav->pop<CreateWalletRoute>(true);
   ASSERT_TRUE(pumpUntil([&] { return again.finished(); }));
   EXPECT_EQ(updates, 1);
 }
@@ -282,9 +282,8 @@ TEST_F(IndexControllerTest, DeleteAsksWithTheDestructiveDialogAndRemovesTheProfi
 TEST_F(IndexControllerTest, DeletingTheOnlyProfileGoesBackToTheWelcomeAndClosesAPageAboveButNotTheHome) {
   unlockedProfile("Anna");
   ready();
-  auto above = start([](std::shared_ptr<fakes::FakeNavigator> n) -> Task<void> {
-    co_await n->push(Route("SomePage"));
-  }(nav));
+  auto above = start(
+      [](std::shared_ptr<fakes::FakeNavigator> n) -> Task<void> { co_await n->push<AboutRoute>(); }(nav));
   ASSERT_EQ(nav->depth(), 2);
   runSync(ic->deleteWalletDialog());
   EXPECT_EQ(nav->depth(), 1);
@@ -427,15 +426,94 @@ TEST_F(IndexControllerTest, HomeStatesRegistrationCardsAndTitle) {
   EXPECT_EQ(ic->homeState(), HS::unlockedExtendedNoServer);
 }
 
-TEST_F(IndexControllerTest, TheHomeRefreshHookRedrawsTheStartedController) {
-  requestHomeRefresh();
-  EXPECT_EQ(updates, 0);
-  ready();
-  requestHomeRefresh();
+// The home redraws on every change of MainController (a profile made or switched elsewhere),
+// and stops listening when it goes.
+TEST_F(IndexControllerTest, RedrawsOnEveryChangeOfTheMainController) {
+  mc->updateMe();
   EXPECT_EQ(updates, 1);
+  ControllerRegistry::instance().releaseRoute(ic->homeRouteId);
+  std::weak_ptr<IndexController> gone = ic;
   ic.reset();
-  ControllerRegistry::instance().clear();
-  requestHomeRefresh();  // the controller is gone: nothing happens
+  EXPECT_TRUE(gone.expired());
+  mc->updateMe();  // the controller is gone: nothing happens
+  EXPECT_EQ(updates, 1);
+}
+
+// What happens when the home appears: the start-up once, the first fetch of the events once a
+// profile is unlocked, the new-keys check of a connected server not checked yet.
+TEST_F(IndexControllerTest, OnShownStartsTheStartUpThenTheEventsAndTheKeyCheck) {
+  ic->onShown();
+  EXPECT_TRUE(ic->isInitialized);
+  ASSERT_TRUE(pumpUntil([&] { return ic->isReady; }));
+  ic->onShown();  // the start-up runs once; nothing is unlocked: no fetch
+  EXPECT_FALSE(ic->myEvents);
+  EXPECT_FALSE(ic->eventsLoading);
+
+  unlockedProfile("Anna");
+  auto server = std::make_shared<ApiServer>("https://vote.example.org");
+  {
+    test::LogCapture log;
+    ic->onShown();
+    ASSERT_TRUE(pumpUntil([&] { return ic->myEvents && !ic->eventsLoading; }));
+    EXPECT_FALSE(log.contains("triggerCheckForNewKeys"));  // simple mode: no connected card
+
+    runSync(mc->setExtendedAppMode(true));
+    ic->setApiServer(server);
+    ASSERT_EQ(ic->homeState(), HS::unlockedExtendedConnected);
+    const int before = updates;
+    ic->onShown();
+    EXPECT_TRUE(log.contains("IndexController:  triggerCheckForNewKeys"));
+    EXPECT_EQ(updates, before);  // fetched already: no second fetch
+  }
+
+  test::LogCapture again;
+  server->keysChecked = true;
+  ic->onShown();
+  EXPECT_FALSE(again.contains("triggerCheckForNewKeys"));
+}
+
+TEST_F(IndexControllerTest, VisibleCardsFollowTheHomeState) {
+  EXPECT_TRUE(ic->visibleCards().empty());  // not ready: "loading..."
+  ready();
+  using Cards = std::vector<std::string>;
+  EXPECT_EQ(ic->visibleCards(), (Cards{"welcome", "create", "import"}));
+  storeProfile("Bert", "pw-bert", test::at(2024, 3, 1, 10, 0, 0, 0));
+  EXPECT_EQ(ic->visibleCards(), (Cards{"welcomeBlock"}));
+  mc->extendedAppMode = true;
+  EXPECT_EQ(ic->visibleCards(), (Cards{"walletList", "create", "import"}));
+  auto anna = unlockedProfile("Anna");
+  EXPECT_EQ(ic->visibleCards(), (Cards{"shortCode", "events", "connect"}));
+  mc->extendedAppMode = false;
+  EXPECT_EQ(ic->visibleCards(), (Cards{"shortCode", "events"}));
+  mc->extendedAppMode = true;
+  auto server = std::make_shared<ApiServer>("https://vote.example.org");
+  server->keyManagerUrl = "https://keys.example.org";
+  ic->setApiServer(server);
+  EXPECT_EQ(ic->visibleCards(), (Cards{"shortCode", "events", "register", "browse", "connected"}));
+  anna->wallet->userId = "u-1";
+  EXPECT_EQ(ic->visibleCards(), (Cards{"shortCode", "events", "reRegister", "browse", "connected"}));
+  anna->wallet->pubKeysOnServerValid = true;
+  ic->newVersionAvailable = true;
+  EXPECT_EQ(ic->visibleCards(), (Cards{"shortCode", "events", "browse", "newKeys", "connected", "update"}));
+}
+
+// Going home pops every page above the home route: the home keeps its controller and state.
+TEST_F(IndexControllerTest, GoingHomeKeepsTheSameControllerAndItsServer) {
+  unlockedProfile("Anna");
+  ready();
+  auto server = std::make_shared<ApiServer>("https://vote.example.org");
+  ic->setApiServer(server);
+  auto first = nav->push<EventListRoute>(server);
+  auto second = nav->push<AboutRoute>();
+  ASSERT_EQ(nav->depth(), 3);
+  ic->goHome();
+  EXPECT_EQ(nav->depth(), 1);
+  EXPECT_EQ(nav->currentRouteId(), ic->homeRouteId);
+  EXPECT_EQ(IndexController::to(), ic);
+  EXPECT_EQ(ic->apiServer(), server);
+  EXPECT_TRUE(ic->isReady);
+  EXPECT_FALSE(runSync(std::move(first)));
+  EXPECT_FALSE(runSync(std::move(second)));
 }
 
 TEST_F(IndexControllerTest, StartsWithAResponseThatIsNotWaitingAndNoError) {
@@ -692,7 +770,7 @@ TEST_F(IndexControllerTest, RegisteredPagesArePushedWithTheirArguments) {
 
   auto id = start(ic->goToIdPage());
   ASSERT_EQ(nav->top(), "EventListPage");
-  EXPECT_EQ(*nav->stack.back().route.argsAs<std::shared_ptr<ApiServer>>(), server);
+  EXPECT_EQ(*nav->topArg<EventListRoute>(), server);
   nav->pop();
   ASSERT_TRUE(pumpUntil([&] { return id.finished(); }));
   EXPECT_EQ(updates, 1);
@@ -706,7 +784,7 @@ TEST_F(IndexControllerTest, RegisteredPagesArePushedWithTheirArguments) {
   ic->goToVotingPage(obj);
   EXPECT_EQ(ic->currentEvent, obj.event);
   ASSERT_EQ(nav->top(), "VotingListPage");
-  EXPECT_EQ(nav->stack.back().route.argsAs<EventObj>()->event, obj.event);
+  EXPECT_EQ(nav->topArg<VotingListRoute>()->event, obj.event);
   nav->pop();
 
   // Back from the server page without a server: one redraw and nothing more.

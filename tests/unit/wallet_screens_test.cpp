@@ -10,13 +10,13 @@
 #include "controller/controller_registry.h"
 #include "controller/main_controller.h"
 #include "controller/message_bar_controller.h"
+#include "fake_platform.h"
+#include "main_controller_harness.h"
 #include "objects/storage/app_box.h"
 #include "objects/storage/user_box.h"
 #include "objects/wallet.h"
-#include "platform/testing/fake_platform.h"
-#include "main_controller_harness.h"
 #include "test_support.h"
-#include "ui/home/home_refresh.h"
+#include "ui/routes.h"
 #include "ui/wallet/create_wallet_controller.h"
 #include "ui/wallet/decrypt_wallet_controller.h"
 #include "ui/wallet/export_wallet.h"
@@ -46,11 +46,10 @@ class ProfileScreensTest : public ::testing::Test {
     mc = test::startMainController(dataDir);
     ASSERT_TRUE(mc->walletsBox);
     walletsBox = mc->walletsBox;
-    platform.navigator->replaceAll(Route("IndexPage"));
+    platform.navigator->replaceAll<IndexRoute>();
   }
   void TearDown() override {
     drain();
-    setHomeRefreshHandler({});
     // The fixture keeps its own handle of the profile store; close that one too.
     if (walletsBox) walletsBox->close();
     test::stopMainController(mc);
@@ -74,7 +73,7 @@ class ProfileScreensTest : public ::testing::Test {
   }
 
   std::shared_ptr<ImportController> importPage() {
-    importResult = platform.navigator->push(Route("ImportWalletPage"));
+    importResult = platform.navigator->push<ImportWalletRoute>();
     auto c = ControllerRegistry::instance().put(std::make_shared<ImportController>(),
                                                 platform.navigator->currentRouteId());
     c->initController(platform.navigator->currentRouteId());
@@ -86,7 +85,7 @@ class ProfileScreensTest : public ::testing::Test {
   fakes::FakePlatform platform;
   std::shared_ptr<MainController> mc;
   std::shared_ptr<KvStore> walletsBox;
-  Task<RouteResult> importResult;
+  Task<std::optional<std::shared_ptr<Wallet>>> importResult;
 };
 
 // --- Creating a profile ---
@@ -204,21 +203,37 @@ TEST_F(ProfileScreensTest, AFailedSaveShowsTheFatalErrorWithTheStepsReached) {
   EXPECT_EQ(mc->walletsInBox().size(), 2u);
 }
 
-TEST_F(ProfileScreensTest, FinishRefreshesTheHomeAndLeavesOnlyTheHomePage) {
-  int refreshed = 0;
-  setHomeRefreshHandler([&] { ++refreshed; });
+// "Verstanden": the creation page closes with its result and the home below stays (the same
+// route); a page that lies above the creation page goes too.
+TEST_F(ProfileScreensTest, FinishClosesWithTheResultAndGoesBackToTheSameHome) {
   auto nav = platform.navigator;
-  auto pushed = nav->push(Route("CreateWalletPage"));
+  const int home = nav->currentRouteId();
+  auto pushed = nav->push<CreateWalletRoute>();
   CreateWalletController ctl;
+  ctl.initController(nav->currentRouteId());
   ctl.onFinish();
-  EXPECT_EQ(refreshed, 1);
   ASSERT_EQ(nav->depth(), 1);
   EXPECT_EQ(nav->top(), "IndexPage");
-  EXPECT_TRUE(runSync(std::move(pushed)).empty());
-  // Without a handler nothing happens.
-  setHomeRefreshHandler({});
-  requestHomeRefresh();
-  EXPECT_EQ(refreshed, 1);
+  EXPECT_EQ(nav->currentRouteId(), home);
+  EXPECT_EQ(runSync(std::move(pushed)), std::optional<bool>(true));
+
+  auto again = nav->push<CreateWalletRoute>();
+  CreateWalletController second;
+  second.initController(nav->currentRouteId());
+  auto above = nav->push<AboutRoute>();
+  second.onFinish();
+  ASSERT_EQ(nav->depth(), 1);
+  EXPECT_EQ(nav->currentRouteId(), home);
+  EXPECT_FALSE(runSync(std::move(again)));  // not on top when finished: closed without a result
+  EXPECT_FALSE(runSync(std::move(above)));
+
+  // Without a home below, the home becomes the only page.
+  nav->replaceAll<CreateWalletRoute>();
+  CreateWalletController alone;
+  alone.initController(nav->currentRouteId());
+  alone.onFinish();
+  ASSERT_EQ(nav->depth(), 1);
+  EXPECT_EQ(nav->top(), "IndexPage");
 }
 
 TEST_F(ProfileScreensTest, ClosingWipesThePasswordFields) {
@@ -240,7 +255,7 @@ TEST_F(ProfileScreensTest, UnlockWithWrongThenRightPassword) {
   auto locked = Wallet::fromYaml(stored);
   ASSERT_TRUE(locked);
   auto nav = platform.navigator;
-  auto result = nav->push(Route("DecryptWalletPage", locked));
+  auto result = nav->push<DecryptWalletRoute>(locked);
   auto ctl = unlockPageFor(locked);
   EXPECT_TRUE(ctl->allowDecrypt());
 
@@ -265,9 +280,7 @@ TEST_F(ProfileScreensTest, UnlockWithWrongThenRightPassword) {
   ctl->onClickDecryptWallet();
   drain();
   EXPECT_EQ(nav->top(), "IndexPage");
-  auto handed = runSync(std::move(result)).as<std::shared_ptr<Wallet>>();
-  ASSERT_TRUE(handed);
-  EXPECT_EQ(*handed, locked);  // the same object, now unlocked
+  EXPECT_EQ(runSync(std::move(result)), std::optional<bool>(true));  // the profile is unlocked in place
   EXPECT_TRUE(locked->pwdBytes);
   EXPECT_TRUE(locked->wallet->keyPairEd && locked->wallet->keyPairX);
   EXPECT_FALSE(log.contains("Pw-Geheim-471"));
@@ -276,12 +289,12 @@ TEST_F(ProfileScreensTest, UnlockWithWrongThenRightPassword) {
 TEST_F(ProfileScreensTest, AProfileMadeWithAnEmptyPasswordUnlocksWithAnEmptyOne) {
   auto locked = Wallet::fromYaml(storeProfile("Leer", ""));
   auto nav = platform.navigator;
-  auto result = nav->push(Route("DecryptWalletPage", locked));
+  auto result = nav->push<DecryptWalletRoute>(locked);
   auto ctl = unlockPageFor(locked);
   ctl->onClickDecryptWallet();
   drain();
   EXPECT_EQ(nav->depth(), 1);
-  EXPECT_TRUE(runSync(std::move(result)).as<std::shared_ptr<Wallet>>());
+  EXPECT_EQ(runSync(std::move(result)), std::optional<bool>(true));
 }
 
 // --- Importing ---
@@ -298,7 +311,7 @@ TEST_F(ProfileScreensTest, ImportingAFileAsksForThePasswordAndStoresTheProfile) 
   drain();
   EXPECT_EQ(platform.files->openCalls, 1);
   ASSERT_EQ(platform.navigator->top(), "DecryptWalletPage");
-  auto* args = platform.navigator->stack.back().route.argsAs<std::shared_ptr<Wallet>>();
+  auto* args = platform.navigator->topArg<DecryptWalletRoute>();
   ASSERT_TRUE(args && *args);
   EXPECT_EQ(*args, ctl->wallet);
   EXPECT_EQ((*args)->wallet->name, "Carla");
@@ -316,7 +329,7 @@ TEST_F(ProfileScreensTest, ImportingAFileAsksForThePasswordAndStoresTheProfile) 
   EXPECT_FALSE(ctl->errorText);
   EXPECT_EQ(platform.navigator->top(), "IndexPage");
   EXPECT_FALSE(ControllerRegistry::instance().find<ImportController>());  // released with its page
-  auto handed = runSync(std::move(importResult)).as<std::shared_ptr<Wallet>>();
+  auto handed = runSync(std::move(importResult));
   ASSERT_TRUE(handed && *handed);
   EXPECT_EQ(mc->wallet, *handed);
   EXPECT_EQ((*handed)->walletId(), id);
@@ -411,7 +424,7 @@ TEST_F(ProfileScreensTest, ImportingAnOlderExportReplacesTheStoredStateAndKeepsI
   auto ctl = importPage();
   ctl->loadWalletFile();
   drain();
-  auto unlock = unlockPageFor(*platform.navigator->stack.back().route.argsAs<std::shared_ptr<Wallet>>());
+  auto unlock = unlockPageFor(*platform.navigator->topArg<DecryptWalletRoute>());
   unlock->pwdController->setText("pw-anna");
   unlock->onClickDecryptWallet();
   drain();
@@ -434,7 +447,7 @@ TEST_F(ProfileScreensTest, ImportingAnOlderExportReplacesTheStoredStateAndKeepsI
   ctl = importPage();
   ctl->loadWalletFile();
   drain();
-  unlock = unlockPageFor(*platform.navigator->stack.back().route.argsAs<std::shared_ptr<Wallet>>());
+  unlock = unlockPageFor(*platform.navigator->topArg<DecryptWalletRoute>());
   unlock->pwdController->setText("pw-anna");
   unlock->onClickDecryptWallet();
   drain();
@@ -458,7 +471,7 @@ TEST_F(ProfileScreensTest, WhenTheReplacedStateCannotBeKeptNothingIsReplaced) {
   auto ctl = importPage();
   ctl->loadWalletFile();
   drain();
-  auto unlock = unlockPageFor(*platform.navigator->stack.back().route.argsAs<std::shared_ptr<Wallet>>());
+  auto unlock = unlockPageFor(*platform.navigator->topArg<DecryptWalletRoute>());
   unlock->pwdController->setText("pw-anna");
   unlock->onClickDecryptWallet();
   drain();
@@ -538,7 +551,7 @@ TEST_F(ProfileScreensTest, ExportAndImportGiveTheSameStoredProfile) {
   auto ctl = importPage();
   ctl->loadWalletFile();
   drain();
-  auto unlock = unlockPageFor(*platform.navigator->stack.back().route.argsAs<std::shared_ptr<Wallet>>());
+  auto unlock = unlockPageFor(*platform.navigator->topArg<DecryptWalletRoute>());
   unlock->pwdController->setText("pw-anna");
   unlock->onClickDecryptWallet();
   drain();

@@ -2,7 +2,7 @@
 
 #include "async/async.h"
 #include "controller/controller_registry.h"
-#include "platform/gtk/page_registry.h"
+#include "pages/page_registry.h"
 #include "utils/log.h"
 
 namespace zelvor {
@@ -26,35 +26,45 @@ GtkNavigator::~GtkNavigator() {
   stack_->remove_destroy_notify_callback(this);
 }
 
-bool GtkNavigator::add(Route route, Completer<RouteResult>* completerOut) {
+bool GtkNavigator::add(RouteEntry route, Completer<RouteResult>* completerOut) {
   if (!stack_) return false;
   const int id = nextId_++;
-  PageContext ctx{id, std::move(route)};
-  auto page = PageRegistry::instance().create(ctx);
+  PageContext ctx{id, route.name};
+  auto page = PageRegistry::instance().create(ctx, route);
   if (!page) {
     ControllerRegistry::instance().releaseRoute(id);
     return false;
   }
   stack_->add(*page, "route-" + std::to_string(id));
   page->show();
-  entries_.push_back(Entry{id, std::move(page), {}});
+  entries_.push_back(Entry{id, route.name, std::move(page), {}});
   if (completerOut) *completerOut = entries_.back().result;
   showTop();
   return true;
 }
 
-Task<RouteResult> GtkNavigator::push(Route route) {
+Task<RouteResult> GtkNavigator::pushEntry(RouteEntry route) {
   Completer<RouteResult> completer;
   if (!add(std::move(route), &completer)) completer.complete({});
   return completer.wait();
 }
 
-void GtkNavigator::pop(RouteResult result) {
+void GtkNavigator::popEntry(RouteResult result) {
   if (entries_.size() <= 1) return;
+  if (!result.empty() && result.routeName != entries_.back().name) {
+    Log::e("GtkNavigator", "a result of " + result.routeName + " cannot close " + entries_.back().name);
+    result = {};
+  }
   close(entries_.size() - 1, std::move(result));
 }
 
-void GtkNavigator::replaceAll(Route route) {
+void GtkNavigator::popToRoute(int routeId) {
+  if (findIndex(routeId) < 0) return;
+  // From the top down, so every closed page's waiter sees the page above it gone first.
+  while (!entries_.empty() && entries_.back().id != routeId) close(entries_.size() - 1, {});
+}
+
+void GtkNavigator::replaceAllEntry(RouteEntry route) {
   // The old routes go first, so that the new page registers fresh controllers instead of
   // finding the old routes' ones (which are released with them). Nothing is drawn in between.
   while (!entries_.empty()) close(entries_.size() - 1, {});
@@ -62,8 +72,19 @@ void GtkNavigator::replaceAll(Route route) {
 }
 
 void GtkNavigator::removeRoute(int routeId) {
+  if (const int i = findIndex(routeId); i >= 0) close(static_cast<size_t>(i), {});
+}
+
+int GtkNavigator::findIndex(int routeId) const {
   for (size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].id == routeId) return close(i, {});
+    if (entries_[i].id == routeId) return static_cast<int>(i);
+  return -1;
+}
+
+int GtkNavigator::findRoute(const std::string& name) const {
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+    if (it->name == name) return it->id;
+  return 0;
 }
 
 int GtkNavigator::currentRouteId() const {
@@ -117,7 +138,7 @@ Task<void> GtkNavigator::backTask(int routeId) {
   if (!page || entries_.size() <= 1 || currentRouteId() != routeId) co_return;
   const bool leave = co_await page->onWillPop();
   // The stack may have changed while the page was asking.
-  if (leave && currentRouteId() == routeId && entries_.size() > 1) pop({});
+  if (leave && currentRouteId() == routeId && entries_.size() > 1) pop();
 }
 
 }  // namespace zelvor

@@ -1,15 +1,17 @@
 #pragma once
 // The GTK navigator: every route is a page (made by PageRegistry) on one Gtk::Stack; only the
-// top page is visible, pages below keep their state. No transition animation. When a page
+// top page is visible, pages below keep their state (popToRoute goes back to one of them with
+// its controllers as they are). No transition animation. When a page
 // leaves the stack its widget is destroyed first, then the controllers registered with its
 // route are released, then whoever pushed it gets its result.
 #include <gtkmm.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "async/completer.h"
-#include "platform/gtk/page.h"
+#include "pages/page.h"
 #include "platform/navigator.h"
 
 namespace zelvor {
@@ -19,10 +21,9 @@ class GtkNavigator : public Navigator {
   explicit GtkNavigator(Gtk::Stack& stack);
   ~GtkNavigator() override;
 
-  Task<RouteResult> push(Route route) override;
-  void pop(RouteResult result = {}) override;
-  void replaceAll(Route route) override;
+  void popToRoute(int routeId) override;
   void removeRoute(int routeId) override;
+  int findRoute(const std::string& name) const override;
   int currentRouteId() const override;
   int depth() const override { return static_cast<int>(entries_.size()); }
   bool hasRoute(const std::string& name) const override;
@@ -32,13 +33,20 @@ class GtkNavigator : public Navigator {
   // The page on top (nullptr when none).
   Page* topPage() const;
 
+ protected:
+  Task<RouteResult> pushEntry(RouteEntry route) override;
+  void popEntry(RouteResult result) override;
+  void replaceAllEntry(RouteEntry route) override;
+
  private:
   struct Entry {
     int id;
+    std::string name;
     std::unique_ptr<Page> page;
     Completer<RouteResult> result;
   };
-  bool add(Route route, Completer<RouteResult>* completerOut);
+  bool add(RouteEntry route, Completer<RouteResult>* completerOut);
+  int findIndex(int routeId) const;
   void close(size_t index, RouteResult result);
   void showTop();
   Task<void> backTask(int routeId);

@@ -10,8 +10,8 @@
 #include "platform/navigator.h"
 #include "platform/platform.h"
 #include "platform/window_service.h"
-#include "ui/home/home_refresh.h"
 #include "ui/home/shortcode_controller.h"
+#include "ui/routes.h"
 #include "ui/wallet/export_wallet.h"
 #include "utils/log.h"
 
@@ -19,14 +19,32 @@ namespace zelvor {
 
 namespace {
 constexpr const char* kTitle = "Zelvor Vote ";
+
+// The navigator when a page is registered for route R; nullptr for a page of a later step,
+// whose controls then do nothing at all.
+template <RouteType R>
+std::shared_ptr<Navigator> navigatorFor() {
+  auto navigator = Platform::instance().navigator;
+  return navigator && navigator->has<R>() ? navigator : nullptr;
+}
 }  // namespace
 
 IndexController::IndexController()
     : Controller("IndexController"),
       mainController(MainController::to()),
-      shortCodeController(std::make_shared<ShortCodeController>()) {}
+      shortCodeController(std::make_shared<ShortCodeController>()) {
+  // The current profile and the settings live in MainController: the home redraws when they
+  // change. The listener goes with this controller (the destructor removes it).
+  if (mainController) mainListener_ = mainController->addListener([this] { Controller::updateMe(); });
+}
 
-IndexController::~IndexController() = default;
+IndexController::~IndexController() {
+  if (mainController) mainController->removeListener(mainListener_);
+}
+
+void IndexController::runFlow(Task<void> flow) {
+  spawn(std::move(flow), tag);
+}
 
 std::shared_ptr<IndexController> IndexController::to() {
   return ControllerRegistry::instance().find<IndexController>();
@@ -46,11 +64,6 @@ Task<void> IndexController::initController() {
   if (isInitialized) co_return;
   shortCodeController = ControllerRegistry::instance().put(shortCodeController);
   isInitialized = true;
-  // Screens that change the current profile ask the home screen to redraw through this hook.
-  std::weak_ptr<Controller> weakSelf = weak_from_this();
-  setHomeRefreshHandler([weakSelf] {
-    if (auto self = std::static_pointer_cast<IndexController>(weakSelf.lock())) self->updateMe();
-  });
   // The update check and the deep-link listener join here once they exist; until then
   // newVersionAvailable stays false and no link is taken over.
   co_await _setAppRev();
@@ -58,12 +71,27 @@ Task<void> IndexController::initController() {
   updateMe();
   std::weak_ptr<Controller> weak = weak_from_this();
   const unsigned ms = restoreWindowDelayMs;
-  spawn(
-      [](std::weak_ptr<Controller> weak, unsigned ms) -> Task<void> {
-        co_await delay(ms);
-        if (auto self = std::static_pointer_cast<IndexController>(weak.lock())) self->_restoreWindow();
-      }(weak, ms),
-      tag);
+  runFlow([](std::weak_ptr<Controller> weak, unsigned ms) -> Task<void> {
+    co_await delay(ms);
+    if (auto self = std::static_pointer_cast<IndexController>(weak.lock())) self->_restoreWindow();
+  }(weak, ms));
+}
+
+void IndexController::onShown() {
+  if (!isInitialized) runFlow(initController());
+  if (!isReady || !walletUnlocked()) return;
+  // The event card is on screen: its first fetch.
+  requestEvents();
+  // The connected card is on screen: the new-keys check runs once per server object.
+  if (homeState() == HomeState::unlockedExtendedConnected && apiServer_ && !apiServer_->keysChecked)
+    triggerCheckForNewKeys();
+}
+
+void IndexController::goHome() {
+  auto navigator = Platform::instance().navigator;
+  if (!navigator) return;
+  // Without a home below (never while the application runs) the home becomes the only page.
+  if (!navigator->popTo<IndexRoute>()) navigator->replaceAll<IndexRoute>();
 }
 
 Task<void> IndexController::_setAppRev() {
@@ -80,19 +108,13 @@ void IndexController::_restoreWindow() {
   window->focus();
 }
 
-Task<std::optional<RouteResult>> IndexController::pushIfBuilt(Route route) {
-  auto navigator = Platform::instance().navigator;
-  if (!navigator || !navigator->hasRoute(route.name)) co_return std::nullopt;
-  co_return co_await navigator->push(std::move(route));
-}
-
 Task<void> IndexController::onWalletChoose(std::shared_ptr<Wallet> locked) {
   Log::d(tag, "onWalletChoose()");
   auto self = std::static_pointer_cast<IndexController>(shared_from_this());
-  auto result = co_await pushIfBuilt(Route(kDecryptWalletRoute, std::move(locked)));
-  if (!result) co_return;
-  if (auto unlocked = result->as<std::shared_ptr<Wallet>>(); unlocked && *unlocked)
-    co_await _onWalletDecrypted(*unlocked);
+  auto navigator = navigatorFor<DecryptWalletRoute>();
+  if (!navigator) co_return;
+  const auto unlocked = co_await navigator->push<DecryptWalletRoute>(locked);
+  if (unlocked == true && locked) co_await _onWalletDecrypted(locked);
 }
 
 Task<void> IndexController::_onWalletDecrypted(std::shared_ptr<Wallet> unlocked) {
@@ -108,26 +130,28 @@ Task<void> IndexController::_onWalletDecrypted(std::shared_ptr<Wallet> unlocked)
 
 Task<void> IndexController::goToCreateWallet() {
   auto self = std::static_pointer_cast<IndexController>(shared_from_this());
-  auto result = co_await pushIfBuilt(Route(kCreateWalletRoute));
-  if (!result || result->empty()) co_return;
+  auto navigator = navigatorFor<CreateWalletRoute>();
+  if (!navigator) co_return;
+  const auto created = co_await navigator->push<CreateWalletRoute>();
+  if (!created) co_return;
   Log::d(tag, "goToCreateWallet => result: closed with a result");
   updateMe();
 }
 
 Task<void> IndexController::goToImportWallet() {
   auto self = std::static_pointer_cast<IndexController>(shared_from_this());
-  auto result = co_await pushIfBuilt(Route(kImportWalletRoute));
-  if (!result) co_return;
-  if (auto unlocked = result->as<std::shared_ptr<Wallet>>(); unlocked && *unlocked)
-    co_await _onWalletDecrypted(*unlocked);
+  auto navigator = navigatorFor<ImportWalletRoute>();
+  if (!navigator) co_return;
+  const auto imported = co_await navigator->push<ImportWalletRoute>();
+  if (imported && *imported) co_await _onWalletDecrypted(*imported);
 }
 
 Task<void> IndexController::goToServerPage() {
   auto self = std::static_pointer_cast<IndexController>(shared_from_this());
-  auto navigator = Platform::instance().navigator;
-  if (!navigator || !navigator->hasRoute(kApiServerRoute)) co_return;
+  auto navigator = navigatorFor<ApiServerRoute>();
+  if (!navigator) co_return;
   Log::d(tag, "goToServerPage()");
-  co_await navigator->push(Route(kApiServerRoute));
+  co_await navigator->push<ApiServerRoute>();
   updateMe();
   if (!apiServer_) co_return;
   co_await _checkUsersPubKeyOnServer();
@@ -137,49 +161,59 @@ Task<void> IndexController::goToServerPage() {
                   (valid ? (*valid ? "true" : "false") : "null") +
                   ", Server: " + (apiServer_ ? apiServer_->serverUrl : "null"));
   updateMe();
-  spawn(checkForNewKeys(), tag);
+  runFlow(checkForNewKeys());
   updateMe();
 }
 
 Task<void> IndexController::goToIdPage() {
   auto self = std::static_pointer_cast<IndexController>(shared_from_this());
-  auto result = co_await pushIfBuilt(Route(kEventListRoute, apiServer_));
-  if (result) updateMe();
+  auto navigator = navigatorFor<EventListRoute>();
+  if (!navigator) co_return;
+  co_await navigator->push<EventListRoute>(apiServer_);
+  updateMe();
 }
 
 Task<void> IndexController::goToServerUserManagerPage() {
   auto self = std::static_pointer_cast<IndexController>(shared_from_this());
-  auto result = co_await pushIfBuilt(Route(kServerUserManagerRoute, apiServer_));
-  if (result) updateMe();
+  auto navigator = navigatorFor<ServerUserManagerRoute>();
+  if (!navigator) co_return;
+  co_await navigator->push<ServerUserManagerRoute>(apiServer_);
+  updateMe();
 }
 
 void IndexController::goToVotingPage(const EventObj& eventObj) {
-  auto navigator = Platform::instance().navigator;
-  if (!navigator || !navigator->hasRoute(kVotingListRoute)) return;
+  auto navigator = navigatorFor<VotingListRoute>();
+  if (!navigator) return;
   currentEvent = eventObj.event;
-  spawn(navigator->push(Route(kVotingListRoute, eventObj)), tag);
+  runFlow([](Task<std::optional<NoResult>> page) -> Task<void> {
+    co_await std::move(page);
+  }(navigator->push<VotingListRoute>(eventObj)));
 }
 
 Task<void> IndexController::goToAboutPage() {
   auto self = std::static_pointer_cast<IndexController>(shared_from_this());
-  auto result = co_await pushIfBuilt(Route(kAboutRoute));
-  if (result) updateMe();
+  auto navigator = navigatorFor<AboutRoute>();
+  if (!navigator) co_return;
+  co_await navigator->push<AboutRoute>();
+  updateMe();
 }
 
 void IndexController::goToAppUpdatePage() {
-  auto navigator = Platform::instance().navigator;
-  if (!navigator || !navigator->hasRoute(kAppUpdateRoute)) return;
-  spawn(navigator->push(Route(kAppUpdateRoute)), tag);
+  auto navigator = navigatorFor<AppUpdateRoute>();
+  if (!navigator) return;
+  runFlow([](Task<std::optional<NoResult>> page) -> Task<void> {
+    co_await std::move(page);
+  }(navigator->push<AppUpdateRoute>()));
 }
 
 void IndexController::requestEvents() {
   if (eventsLoading || myEvents) return;
-  spawn(_requestEventsDetails(), tag);
+  runFlow(_requestEventsDetails());
 }
 
 void IndexController::reRequestEvents() {
   myEvents.reset();
-  spawn(_requestEventsDetails(), tag);
+  runFlow(_requestEventsDetails());
 }
 
 Task<void> IndexController::_requestEventsDetails() {
@@ -290,10 +324,10 @@ Task<void> IndexController::deleteWalletDialog() {
       "Löschen", "Abbrechen", true);
   if (!ok) co_return;
   co_await mainController->deleteWallet();
-  // Close a page that lies over the home page; the home page itself stays.
+  // Close the pages that lie over the home page; the home page itself stays.
   if (auto navigator = Platform::instance().navigator;
       navigator && navigator->depth() > 1 && navigator->currentRouteId() != homeRouteId)
-    navigator->pop();
+    goHome();
   co_await lockWallet();
   co_await initController();
   updateMe();
@@ -315,6 +349,41 @@ IndexController::HomeState IndexController::homeState() const {
   }
   if (!extended) return HomeState::unlockedSimple;
   return apiServer_ ? HomeState::unlockedExtendedConnected : HomeState::unlockedExtendedNoServer;
+}
+
+std::vector<std::string> IndexController::visibleCards() const {
+  std::vector<std::string> shown;
+  switch (homeState()) {
+    case HomeState::notReady:
+      return {};
+    case HomeState::noProfile:
+      shown = {"welcome", "create", "import"};
+      break;
+    case HomeState::lockedSimple:
+      shown = {"welcomeBlock"};
+      break;
+    case HomeState::lockedExtended:
+      shown = {"walletList", "create", "import"};
+      break;
+    case HomeState::unlockedSimple:
+      shown = {"shortCode", "events"};
+      break;
+    case HomeState::unlockedExtendedNoServer:
+      shown = {"shortCode", "events", "connect"};
+      break;
+    case HomeState::unlockedExtendedConnected: {
+      shown = {"shortCode", "events"};
+      const auto reg = registrationCard();
+      if (reg == RegistrationCard::registrationRequired) shown.push_back("register");
+      if (reg == RegistrationCard::registrationRepeat) shown.push_back("reRegister");
+      shown.push_back("browse");
+      if (showNewKeysCard()) shown.push_back("newKeys");
+      shown.push_back("connected");
+      break;
+    }
+  }
+  if (newVersionAvailable) shown.push_back("update");
+  return shown;
 }
 
 IndexController::RegistrationCard IndexController::registrationCard() const {
@@ -339,7 +408,9 @@ Task<void> IndexController::_checkUsersPubKeyOnServer() {
   co_return;
 }
 
-void IndexController::triggerCheckForNewKeys() {}
+void IndexController::triggerCheckForNewKeys() {
+  Log::d(tag, "triggerCheckForNewKeys");
+}
 
 Task<void> IndexController::checkForNewKeys() {
   co_return;

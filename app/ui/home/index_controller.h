@@ -4,7 +4,10 @@
 // the flags the home screen draws from; it runs the start-up sequence of the screens, the
 // unlocking of a profile, the navigation to every other screen and the fetching of the
 // participant's events. The home page registers it with its route; IndexController::to()
-// finds it. Navigation, dialogs and the window go through the core platform interfaces.
+// finds it. Which cards the home shows and what happens when it appears are decided here; the
+// page only draws. Navigation (the routes of ui/routes.h), dialogs and the window go through
+// the core platform interfaces. It redraws on every change of MainController (current profile,
+// settings).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,7 +18,6 @@
 #include "controller/controller.h"
 #include "objects/error_message.h"
 #include "objects/server_response.h"
-#include "platform/navigator.h"
 #include "ui/home/event_obj.h"
 
 namespace zelvor {
@@ -26,19 +28,8 @@ class Wallet;
 
 class IndexController : public Controller {
  public:
-  // Route names of the pages the home screen opens.
-  static constexpr const char* kDecryptWalletRoute = "DecryptWalletPage";
-  static constexpr const char* kCreateWalletRoute = "CreateWalletPage";
-  static constexpr const char* kImportWalletRoute = "ImportWalletPage";
-  static constexpr const char* kApiServerRoute = "ApiServerPage";
-  static constexpr const char* kEventListRoute = "EventListPage";
-  static constexpr const char* kServerUserManagerRoute = "ServerUserManagerPage";
-  static constexpr const char* kVotingListRoute = "VotingListPage";
-  static constexpr const char* kAboutRoute = "AboutPage";
-  static constexpr const char* kAppUpdateRoute = "AppUpdatePage";
-
   // What the body shows (the message bar comes first in every state, the update card last
-  // while newVersionAvailable).
+  // while newVersionAvailable); visibleCards() names the cards of the state.
   enum class HomeState {
     notReady,                   // "loading..."
     noProfile,                  // welcome card, create card, import card
@@ -94,6 +85,13 @@ class IndexController : public Controller {
   // --- Operations ---
   // The start-up sequence; does its work once.
   Task<void> initController();
+  // The home page was drawn (it calls this after every redraw): starts the start-up sequence
+  // once, the first fetch of the participant's events once a profile is unlocked, and the
+  // new-keys check of a connected server whose keys were not checked yet. Cheap to repeat.
+  void onShown();
+  // Starts a flow of this controller without waiting for it (the one place where this
+  // controller's flows are started, so that they can be bound to its lifetime).
+  void runFlow(Task<void> flow);
   // Logs and tells the home screen to redraw.
   void updateMe();
 
@@ -134,6 +132,10 @@ class IndexController : public Controller {
   // A current profile whose own account holds both key pairs.
   bool walletUnlocked() const;
   HomeState homeState() const;
+  // The named cards the home shows now, in screen order ("welcome", "welcomeBlock",
+  // "walletList", "create", "import", "shortCode", "events", "register", "reRegister",
+  // "browse", "newKeys", "connected", "connect", "update"); empty while not ready.
+  std::vector<std::string> visibleCards() const;
   RegistrationCard registrationCard() const;
   // The new-keys card: the server requires registration and the keys are confirmed.
   bool showNewKeysCard() const;
@@ -147,8 +149,11 @@ class IndexController : public Controller {
   Task<void> checkForNewKeys();
   Task<void> onShortCodeSubmit();
 
-  // The id of the home page's route (the page sets it); the delete path never closes it.
+  // The id of the home page's route (the page sets it); going home pops down to it and the
+  // delete path never closes it.
   int homeRouteId = 0;
+  // Closes every page above the home route and keeps the home with its state.
+  void goHome();
 
   // Private steps (public for the tests).
   Task<void> _setAppRev();
@@ -157,10 +162,7 @@ class IndexController : public Controller {
   Task<void> _requestEventsDetails();
 
  private:
-  // Pushes route when a page is registered under its name and waits for its result; an
-  // unknown route (a page of a later step) gives nullopt at once.
-  Task<std::optional<RouteResult>> pushIfBuilt(Route route);
-
+  int mainListener_ = 0;
   std::shared_ptr<ApiServer> apiServer_;
   // Counts the fetches started, so an older fetch that ends after a newer one started does not
   // clear the newer one's loading flag or mix its entries in.

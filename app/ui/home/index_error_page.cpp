@@ -4,11 +4,12 @@
 
 #include <cstdio>
 
-#include "platform/gtk/page_registry.h"
+#include "pages/page_registry.h"
+#include "ui/routes.h"
 
 namespace zelvor {
 namespace {
-const PageRegistration registration(IndexErrorPage::kRoute, [](const PageContext& ctx) {
+const PageRegistration<IndexErrorRoute> registration([](const PageContext& ctx, const NoArg&) {
   return std::make_unique<IndexErrorPage>(ctx);
 });
 

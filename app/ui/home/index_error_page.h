@@ -3,7 +3,7 @@
 // instance holds it). Its button ends the process at once.
 #include <gtkmm.h>
 
-#include "platform/gtk/page.h"
+#include "pages/page.h"
 #include "widgets/button_main.h"
 #include "widgets/my_app_bar.h"
 
@@ -11,7 +11,6 @@ namespace zelvor {
 
 class IndexErrorPage : public Page {
  public:
-  static constexpr const char* kRoute = "IndexErrorPage";
   static constexpr const char* kText =
       "Die App kann nicht ernet gestartet werden, solange eine Instanz der App geöffnet ist.";
   static constexpr const char* kButton = "App schliessen";

@@ -1,79 +1,23 @@
 #include "ui/home/index_page.h"
 
-#include <algorithm>
-#include <set>
-
-#include "async/async.h"
 #include "controller/controller_registry.h"
-#include "controller/main_controller.h"
-#include "objects/wallet.h"
-#include "platform/gtk/page_registry.h"
-#include "platform/platform.h"
-#include "platform/url_launcher.h"
-#include "ui/home/shortcode_controller.h"
-#include "ui/home/widgets/event_widgets.h"
-#include "utils/constants.h"
-#include "utils/s_util_date.h"
-#include "widgets/button_sub.h"
-#include "widgets/list_tile.h"
+#include "pages/page_registry.h"
+#include "ui/routes.h"
 #include "widgets/loader_box.h"
-#include "widgets/text_field_widget.h"
-#include "widgets/widgets.h"
 
 namespace zelvor {
 namespace {
-const PageRegistration registration(IndexPage::kRoute,
-                                    [](const PageContext& ctx) { return std::make_unique<IndexPage>(ctx); });
+const PageRegistration<IndexRoute> registration([](const PageContext& ctx, const NoArg&) {
+  return std::make_unique<IndexPage>(ctx);
+});
 
-constexpr const char* kTag = "IndexPage";
-constexpr const char* kDateLocale = "de-DE";
-
-using Item = IndexController::MenuItem;
-
+// The home route's controller: a controller still registered (a test's, or the home's when
+// the page is rebuilt) is kept; a fresh one learns its home route.
 std::shared_ptr<IndexController> registerController(int routeId) {
   auto fresh = std::make_shared<IndexController>();
   auto controller = ControllerRegistry::instance().put(fresh, routeId);
   if (controller == fresh) controller->homeRouteId = routeId;
   return controller;
-}
-
-// A flat text button (the buttons at the end of the home cards).
-Gtk::Button* textButton(const std::string& label, std::function<void()> onPressed) {
-  auto* b = Gtk::make_managed<Gtk::Button>(label);
-  b->set_relief(Gtk::RELIEF_NONE);
-  b->get_style_context()->add_class("text-button");
-  b->set_valign(Gtk::ALIGN_CENTER);
-  if (onPressed) b->signal_clicked().connect([fn = std::move(onPressed)] { fn(); });
-  return b;
-}
-
-Gtk::Label* wrapLabel(const std::string& text) {
-  auto* l = Gtk::make_managed<Gtk::Label>(text);
-  l->set_line_wrap(true);
-  l->set_xalign(0);
-  return l;
-}
-
-// The closing sentence of the free-software text, with the project's web site as a link.
-std::string webSiteSentence() {
-  const std::string host = Constants::appHost();
-  const std::string shown = host.size() > 1 && host.back() == '/' ? host.substr(0, host.size() - 1) : host;
-  return " Mehr über das Projekt erfährst Du unter <a href=\"" + Glib::Markup::escape_text(host) + "\">" +
-         Glib::Markup::escape_text(shown) + "</a>.";
-}
-
-// Links in labels open in the system browser.
-bool openLink(const Glib::ustring& uri) {
-  if (auto urls = Platform::instance().urls) spawn(urls->launchURL(uri), kTag);
-  return true;
-}
-
-// A filled circle of colour 0xFFF04141.
-void drawRedDot(const Cairo::RefPtr<Cairo::Context>& cr, int w, int h) {
-  const double r = std::min(w, h) / 2.0;
-  cr->set_source_rgb(0xF0 / 255.0, 0x41 / 255.0, 0x41 / 255.0);
-  cr->arc(w / 2.0, h / 2.0, r, 0, 2 * G_PI);
-  cr->fill();
 }
 }  // namespace
 
@@ -81,27 +25,14 @@ IndexPage::IndexPage(const PageContext& ctx)
     : Page(ctx.routeId),
       controller_(registerController(ctx.routeId)),
       bar_("Zelvor Vote ", true),
-      errorBar_({}, [weak = std::weak_ptr<IndexController>(controller_)] {
-        if (auto c = weak.lock()) c->onErrorMessageDismiss();
-      }) {
+      menu_(controller_),
+      errorBar_({},
+                [weak = std::weak_ptr<IndexController>(controller_)] {
+                  if (auto c = weak.lock()) c->onErrorMessageDismiss();
+                }),
+      cards_(column_, controller_) {
   setAppBar(bar_);
-
-  // The menu button, with the red dot at its top start while a new version is available.
-  menuButton_ = iconButton("open-menu-symbolic", "Menü");
-  menuButton_->signal_clicked().connect([this] { openMenu(); });
-  menuOverlay_.add(*menuButton_);
-  redDot_.set_size_request(15, 15);
-  redDot_.set_halign(Gtk::ALIGN_START);
-  redDot_.set_valign(Gtk::ALIGN_START);
-  redDot_.signal_draw().connect([this](const Cairo::RefPtr<Cairo::Context>& cr) {
-    drawRedDot(cr, redDot_.get_allocated_width(), redDot_.get_allocated_height());
-    return true;
-  });
-  redDot_.set_no_show_all(true);
-  menuOverlay_.add_overlay(redDot_);
-  menuOverlay_.set_overlay_pass_through(redDot_, true);
-  bar_.addAction(menuOverlay_);
-  menuOverlay_.show_all();
+  bar_.addAction(menu_.widget());
 
   loading_.set_halign(Gtk::ALIGN_CENTER);
   loading_.set_valign(Gtk::ALIGN_CENTER);
@@ -114,6 +45,7 @@ IndexPage::IndexPage(const PageContext& ctx)
   column_.set_margin_top(8);
   column_.set_margin_bottom(8);
   column_.set_valign(Gtk::ALIGN_START);
+  column_.pack_start(errorBar_, Gtk::PACK_SHRINK);
   scroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroll_.add(column_);
   loader_ = Gtk::make_managed<LoaderBox>(scroll_);
@@ -123,444 +55,43 @@ IndexPage::IndexPage(const PageContext& ctx)
 
   show_all();
   bindController(controller_);
+  shownListener_ = controller_->addListener([this] { tellShownAfterDraw(); });
+  tellShownAfterDraw();
 }
 
 IndexPage::~IndexPage() {
-  afterFrame_.disconnect();
-}
-
-IndexPage::ButtonCard IndexPage::_cardWidgetWithButton(std::function<void()> action,
-                                                       const std::string& buttonText, const std::string& text,
-                                                       const std::string& title) {
-  ButtonCard result;
-  result.button = textButton(buttonText, action);
-  result.text = wrapLabel(text);
-  auto* tile = CardWidget::listTileTitle(nullptr, title, result.text, result.button);
-  result.card =
-      Gtk::make_managed<CardWidget>(CardWidget::Params{.titleTile = tile, .onTap = std::move(action)});
-  result.card->get_accessible()->set_name(title);
-  return result;
-}
-
-void IndexPage::buildBody() {
-  std::weak_ptr<IndexController> weak = controller_;
-  auto run = [weak](auto member) {
-    return [weak, member] {
-      if (auto c = weak.lock()) spawn(((*c).*member)(), "IndexPage");
-    };
-  };
-
-  column_.pack_start(errorBar_, Gtk::PACK_SHRINK);
-  auto add = [this](const std::string& name, Gtk::Widget* w) {
-    cards_.emplace_back(name, w);
-    column_.pack_start(*w, Gtk::PACK_SHRINK);
-  };
-
-  add("welcome", _welcomeCard());
-  add("welcomeBlock", _welcomeBlock());
-
-  walletList_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  add("walletList",
-      Gtk::make_managed<CardWidget>(CardWidget::Params{
-          .titleTile = CardWidget::listTileTitle(nullptr, "Vorhandenes Benutzerprofil auswählen:"),
-          .child = walletList_}));
-
-  add("create", _cardWidgetWithButton(
-                    run(&IndexController::goToCreateWallet), "erstellen",
-                    "Beim ersten Einrichten oder wenn Du Dein Passwort vergessen hast oder Dein Gerät mit "
-                    "einer anderen Person teilst.",
-                    "Neues Benutzerprofil erstellen")
-                    .card);
-  add("import",
-      _cardWidgetWithButton(run(&IndexController::goToImportWallet), "importieren",
-                            "Wenn Du zu einem früheren Zeitpunkt ein Benutzerprofil exportiert hast, kannst "
-                            "Du es hier wieder einlesen.",
-                            "Benutzerprofil importieren")
-          .card);
-  add("shortCode", _shortCode());
-  add("events", _myEventList());
-  add("register",
-      _cardWidgetWithButton(run(&IndexController::goToServerUserManagerPage), "registrieren",
-                            "Eine Registrierung am Server ist erforderlich", "Registrierung erforderlich")
-          .card);
-  add("reRegister", _cardWidgetWithButton(
-                        run(&IndexController::goToServerUserManagerPage), "registrieren",
-                        "Eine erneute Registrierung am Server ist erforderlich, da der am Server hinterlegte "
-                        "öffentliche Schlüssel nicht mit dem Schlüssel dieses Schlüsselbundes übereinstimmt",
-                        "Wiederholung der Registrierung erforderlich")
-                        .card);
-  add("browse",
-      _cardWidgetWithButton(run(&IndexController::goToIdPage), "stöbern",
-                            "Zu den Veranstaltungen und Abstimmungen", "Veranstaltungen duchstöbern")
-          .card);
-  newKeys_ = _cardWidgetWithButton(
-      run(&IndexController::checkForNewKeys), "prüfen",
-      "Prüfen, ob auf dem Server neue Teilnahmecodes für Veranstaltungen für Dich vorliegen",
-      "Neue Teilnahmecodes");
-  newKeysButton_ = newKeys_.button;
-  add("newKeys", newKeys_.card);
-  connected_ = _cardWidgetWithButton(
-      [weak] {
-        if (auto c = weak.lock()) {
-          c->forgetServer();
-          c->updateMe();
-        }
-      },
-      "trennen", "Server: ", "Verbunden");
-  add("connected", connected_.card);
-  add("connect", _cardWidgetWithButton(run(&IndexController::goToServerPage), "verbinden",
-                                       "Dein Benutzerprofil ist bereit, mit Server verbinden", "Verbinden")
-                     .card);
-  add("update", _cardWidgetWithButton(
-                    [weak] {
-                      if (auto c = weak.lock()) c->goToAppUpdatePage();
-                    },
-                    "update", "Eine neue Version ist vorhanden", "Neue Version")
-                    .card);
-  column_.show_all();
-}
-
-Gtk::Widget* IndexPage::_welcomeCard() {
-  auto* text = wrapLabel("");
-  text->set_markup(Glib::Markup::escape_text(kFreeSoftware) + webSiteSentence());
-  text->signal_activate_link().connect(&openLink, false);
-  return Gtk::make_managed<CardWidget>(
-      CardWidget::Params{.title = kWelcomeTitle, .spaceBeforeChild = true, .child = text});
-}
-
-Gtk::Widget* IndexPage::_welcomeBlock() {
-  auto* block = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
-  block->get_style_context()->add_class("welcome-block");
-  block->set_margin_top(100);
-  block->set_halign(Gtk::ALIGN_CENTER);
-  auto* title = Gtk::make_managed<Gtk::Label>(kWelcomeTitle);
-  auto* text = Gtk::make_managed<Gtk::Label>();
-  text->set_markup(Glib::Markup::escape_text(kFreeSoftware) + webSiteSentence());
-  text->signal_activate_link().connect(&openLink, false);
-  for (auto* l : {title, text}) {
-    l->get_style_context()->add_class("welcome-large");
-    l->set_justify(Gtk::JUSTIFY_CENTER);
-    l->set_line_wrap(true);
-    l->set_max_width_chars(70);
-    block->pack_start(*l, Gtk::PACK_SHRINK);
-  }
-  std::weak_ptr<IndexController> weak = controller_;
-  weiter_ = Gtk::make_managed<ButtonSub>("Weiter", [this, weak] {
-    auto c = weak.lock();
-    if (c && !wallets_.empty()) spawn(c->onWalletChoose(wallets_.front()), kTag);
-  });
-  weiter_->set_size_request(100, -1);
-  weiter_->set_halign(Gtk::ALIGN_CENTER);
-  block->pack_start(*weiter_, Gtk::PACK_SHRINK);
-  return block;
-}
-
-Gtk::Widget* IndexPage::_shortCode() {
-  std::weak_ptr<IndexController> weak = controller_;
-  auto* below = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  below->pack_start(
-      *wrapLabel("Trage hier den Code ein, den Du für die Teilnahme an der Abstimmung erhalten hast."),
-      Gtk::PACK_SHRINK);
-  shortCodeField_ = Gtk::make_managed<TextFieldWidget>(
-      TextFieldWidget::Params{.controller = controller_->shortCodeController->shortCodeTextController,
-                              .hintText = "",
-                              .labelText = "Teilnahmecode",
-                              .onChanged =
-                                  [weak](const std::string&) {
-                                    if (auto c = weak.lock()) c->updateMe();
-                                  },
-                              .onSubmitted = [](const std::string&) {},
-                              .maxWidth = 550,
-                              .obscureText = false,
-                              .obscuringCharacter = "*",
-                              .keyboardType = KeyboardType::VisiblePassword});
-  shortCodeField_->set_margin_top(8);
-  shortCodeField_->set_hexpand(true);
-  below->pack_start(*shortCodeField_, Gtk::PACK_SHRINK);
-
-  auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-  buttons->set_halign(Gtk::ALIGN_END);
-  clearShortCode_ = textButton("Löschen", [weak] {
-    if (auto c = weak.lock()) {
-      if (c->shortCodeController) c->shortCodeController->shortCodeTextController->clear();
-      c->updateMe();
-    }
-  });
-  clearShortCode_->set_no_show_all(true);
-  submitShortCode_ = textButton("weiter", [weak] {
-    if (auto c = weak.lock()) spawn(c->onShortCodeSubmit(), kTag);
-  });
-  buttons->pack_start(*clearShortCode_, Gtk::PACK_SHRINK);
-  buttons->pack_start(*submitShortCode_, Gtk::PACK_SHRINK);
-  below->pack_start(*buttons, Gtk::PACK_SHRINK);
-
-  auto* tile = CardWidget::listTileTitle(nullptr, "Teilnahmecode", below);
-  return Gtk::make_managed<CardWidget>(CardWidget::Params{.titleTile = tile});
-}
-
-Gtk::Widget* IndexPage::_myEventList() {
-  std::weak_ptr<IndexController> weak = controller_;
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
-  row->pack_start(*CardWidget::titleStyled("Meine Veranstaltungen"), Gtk::PACK_SHRINK);
-  refreshEvents_ = iconButton("view-refresh-symbolic", "Aktualisieren");
-  refreshEvents_->signal_clicked().connect([weak] {
-    if (auto c = weak.lock()) c->reRequestEvents();
-  });
-  row->pack_start(*refreshEvents_, Gtk::PACK_SHRINK);
-  eventsContent_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  return Gtk::make_managed<CardWidget>(CardWidget::Params{.titleTile = row, .child = eventsContent_});
-}
-
-Gtk::Widget* IndexPage::_walletTile(const std::shared_ptr<Wallet>& wallet) {
-  const auto& own = *wallet->wallet;
-  std::string subtitle = "Erstellt am ";
-  subtitle += own.dateC ? SUtilDate::shortDate(kDateLocale, *own.dateC) : "";
-  subtitle += " - zuletzt verwendet ";
-  subtitle += own.dateU ? SUtilDate::shortDate(kDateLocale, *own.dateU) : "";
-  auto* icon = Gtk::make_managed<Gtk::Image>();
-  icon->set_from_icon_name("dialog-password-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  auto* title = Gtk::make_managed<Gtk::Label>(own.title());
-  title->set_xalign(0);
-  auto* tile = Gtk::make_managed<ListTile>(icon, title, wrapLabel(subtitle), nullptr);
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->get_style_context()->add_class("wallet-tile");
-  button->add(*tile);
-  button->get_accessible()->set_name(own.title());
-  std::weak_ptr<IndexController> weak = controller_;
-  button->signal_clicked().connect([weak, wallet] {
-    if (auto c = weak.lock()) spawn(c->onWalletChoose(wallet), kTag);
-  });
-  return button;
-}
-
-void IndexPage::refreshWalletList(const std::vector<std::shared_ptr<Wallet>>& wallets) {
-  wallets_ = wallets;
-  std::string key;
-  for (const auto& w : wallets) {
-    key += w->walletId().value_or(w->wallet->privateKeyXEnc.value_or("")) + "|" + w->wallet->title() + "|";
-    key += (w->wallet->dateU ? w->wallet->dateU->toIsoLocal() : std::string()) + "\n";
-  }
-  if (key == walletListKey_) return;
-  walletListKey_ = key;
-  for (auto* child : walletList_->get_children()) gtk_widget_destroy(child->gobj());
-  for (const auto& w : wallets) walletList_->pack_start(*_walletTile(w), Gtk::PACK_SHRINK);
-  walletList_->show_all();
-}
-
-void IndexPage::refreshShortCode() {
-  const auto& sc = controller_->shortCodeController;
-  const bool hasText = sc && !sc->shortCodeTextController->text().empty();
-  clearShortCode_->set_visible(hasText);
-  submitShortCode_->set_sensitive(sc && sc->urlCodeSubmitAllowed());
-}
-
-void IndexPage::refreshEvents() {
-  const auto& c = *controller_;
-  std::string key;
-  if (c.eventsLoading) {
-    key = "loading";
-  } else if (c.myEvents && !c.myEvents->empty()) {
-    key = "events:";
-    for (const auto& e : *c.myEvents) key += std::to_string(reinterpret_cast<uintptr_t>(e.event.get())) + ",";
-    key += "current:" + std::to_string(reinterpret_cast<uintptr_t>(c.currentEvent.get()));
-  } else {
-    key = "empty";
-  }
-  if (key == eventsKey_) return;
-  eventsKey_ = key;
-  for (auto* child : eventsContent_->get_children()) gtk_widget_destroy(child->gobj());
-  if (c.eventsLoading) {
-    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
-    box->set_size_request(35, 35);
-    box->set_halign(Gtk::ALIGN_START);
-    box->pack_start(*Widgets::loaderM(), Gtk::PACK_SHRINK);
-    eventsContent_->pack_start(*box, Gtk::PACK_SHRINK);
-  } else if (c.myEvents && !c.myEvents->empty()) {
-    for (const auto& e : *c.myEvents)
-      eventsContent_->pack_start(*EventWidgets::eventItemIndexPage(e, controller_));
-  } else {
-    auto* text = Gtk::make_managed<Gtk::Label>(kNoEvents);
-    text->set_line_wrap(true);
-    text->set_xalign(0);
-    text->set_margin_top(8);
-    text->set_margin_bottom(8);
-    eventsContent_->pack_start(*text, Gtk::PACK_SHRINK);
-  }
-  eventsContent_->show_all();
+  afterDraw_.disconnect();
+  controller_->removeListener(shownListener_);
 }
 
 void IndexPage::refresh() {
-  auto& c = *controller_;
+  const auto& c = *controller_;
   bar_.setTitle(c.appBarTitle());
-  redDot_.set_visible(c.newVersionAvailable);
-  const auto state = c.homeState();
-  scheduleAfterFrame();
-  if (state == IndexController::HomeState::notReady) {
+  menu_.refresh();
+  if (c.homeState() == IndexController::HomeState::notReady) {
     loading_.show();
     loader_->hide();
     return;
   }
-  if (cards_.empty()) buildBody();
+  cards_.build();
   loading_.hide();
   loader_->show();
-
   errorBar_.update(ErrorBarInput::from(nullptr, c.errorMessage ? &*c.errorMessage : nullptr));
   loader_->setLoading(c.serverResponse.waiting);
-
-  using S = IndexController::HomeState;
-  std::set<std::string> shown;
-  switch (state) {
-    case S::noProfile:
-      shown = {"welcome", "create", "import"};
-      break;
-    case S::lockedSimple:
-      shown = {"welcomeBlock"};
-      break;
-    case S::lockedExtended:
-      shown = {"walletList", "create", "import"};
-      break;
-    case S::unlockedSimple:
-      shown = {"shortCode", "events"};
-      break;
-    case S::unlockedExtendedNoServer:
-      shown = {"shortCode", "events", "connect"};
-      break;
-    case S::unlockedExtendedConnected: {
-      shown = {"shortCode", "events", "browse", "connected"};
-      const auto reg = c.registrationCard();
-      if (reg == IndexController::RegistrationCard::registrationRequired) shown.insert("register");
-      if (reg == IndexController::RegistrationCard::registrationRepeat) shown.insert("reRegister");
-      if (c.showNewKeysCard()) shown.insert("newKeys");
-      break;
-    }
-    case S::notReady:
-      break;
-  }
-  if (c.newVersionAvailable) shown.insert("update");
-  for (auto& [name, widget] : cards_) widget->set_visible(shown.count(name) > 0);
-
-  if (shown.count("walletList") || shown.count("welcomeBlock"))
-    refreshWalletList(c.mainController ? c.mainController->walletsInBox()
-                                       : std::vector<std::shared_ptr<Wallet>>{});
-  if (shown.count("shortCode")) refreshShortCode();
-  if (shown.count("events")) refreshEvents();
-  if (shown.count("newKeys")) {
-    const bool checking = c.checkingNewKeys;
-    newKeysButton_->set_label(checking ? "prüfe ..." : "prüfen");
-    newKeysButton_->set_sensitive(!checking);
-    std::weak_ptr<IndexController> weak = controller_;
-    newKeys_.card->setOnTap(checking ? std::function<void()>{} : [weak] {
-      if (auto ctl = weak.lock()) spawn(ctl->checkForNewKeys(), kTag);
-    });
-  }
-  if (shown.count("connected") && c.apiServer()) {
-    const std::string text = "Server: " + c.apiServer()->name();
-    if (connected_.text->get_text() != text) connected_.text->set_text(text);
-    // Building the connected card starts the new-keys check once per server object.
-    if (!c.apiServer()->keysChecked) c.triggerCheckForNewKeys();
-  }
+  cards_.show(c.visibleCards());
 }
 
-void IndexPage::scheduleAfterFrame() {
-  if (afterFrame_.connected()) return;
-  afterFrame_ = Glib::signal_idle().connect([this] {
-    auto c = controller_;
-    if (!c->isInitialized) spawn(c->initController(), kTag);
-    // Building the event card starts the first fetch of the participant's events.
-    if (c->isReady && c->homeState() != IndexController::HomeState::notReady && c->walletUnlocked())
-      c->requestEvents();
+void IndexPage::tellShownAfterDraw() {
+  if (afterDraw_.connected()) return;
+  afterDraw_ = Glib::signal_idle().connect([this] {
+    controller_->onShown();
     return false;
   });
 }
 
-Gtk::Menu& IndexPage::openMenu() {
-  menu_ = std::make_unique<Gtk::Menu>();
-  menu_->get_accessible()->set_name("Menü");
-  std::weak_ptr<IndexController> weak = controller_;
-  for (const auto& e : controller_->menuEntries()) {
-    Gtk::MenuItem* item = nullptr;
-    if (e.isCheckBox) {
-      auto* check = Gtk::make_managed<Gtk::CheckMenuItem>(e.label);
-      check->set_active(e.checked);
-      const Item value = e.value;
-      check->signal_toggled().connect([weak, check, value] {
-        if (auto ctl = weak.lock()) spawn(ctl->onMenuCheck(value, check->get_active()), kTag);
-      });
-      item = check;
-    } else if (e.value == Item::appUpdate) {
-      item = Gtk::make_managed<Gtk::MenuItem>();
-      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-      auto* dot = Gtk::make_managed<Gtk::DrawingArea>();
-      dot->set_size_request(15, 15);
-      dot->set_valign(Gtk::ALIGN_START);
-      dot->signal_draw().connect([dot](const Cairo::RefPtr<Cairo::Context>& cr) {
-        drawRedDot(cr, dot->get_allocated_width(), dot->get_allocated_height());
-        return true;
-      });
-      dot->set_no_show_all(true);
-      dot->set_visible(e.redDot);
-      row->pack_start(*dot, Gtk::PACK_SHRINK);
-      row->pack_start(*Gtk::make_managed<Gtk::Label>(e.label), Gtk::PACK_SHRINK);
-      item->add(*row);
-      item->get_accessible()->set_name(e.label);
-    } else {
-      item = Gtk::make_managed<Gtk::MenuItem>(e.label);
-    }
-    item->set_size_request(-1, 48);
-    item->set_sensitive(e.enabled);
-    if (!e.isCheckBox) {
-      const Item value = e.value;
-      item->signal_activate().connect([this, value] { _handleMenuClick(value); });
-    }
-    menu_->append(*item);
-  }
-  menu_->show_all();
-  // Attached to the button's holder rather than the button itself: GTK leaves a menu attached
-  // to a plain button out of the accessibility tree (only a GtkMenuButton lists it), so screen
-  // readers and other assistive tools could not reach the entries. Attached elsewhere it is a
-  // top-level window of the application there; it still opens at the button.
-  menu_->attach_to_widget(menuOverlay_);
-  menu_->popup_at_widget(menuButton_, Gdk::GRAVITY_SOUTH_EAST, Gdk::GRAVITY_NORTH_EAST, nullptr);
-  return *menu_;
-}
-
-void IndexPage::_handleMenuClick(IndexController::MenuItem item) {
-  auto c = controller_;
-  switch (item) {
-    case Item::exportWallet:
-      spawn(c->exportWallet(), kTag);
-      break;
-    case Item::deleteWallet:
-      spawn(c->deleteWalletDialog(), kTag);
-      break;
-    case Item::lockWallet:
-      spawn(c->lockWallet(), kTag);
-      break;
-    case Item::appUpdate:
-      c->goToAppUpdatePage();
-      break;
-    case Item::about:
-      spawn(c->goToAboutPage(), kTag);
-      break;
-    case Item::multiClient:
-    case Item::slowMachine:
-      break;
-  }
-}
-
 std::vector<std::string> IndexPage::visibleCards() const {
   if (loading_.get_visible()) return {"loading"};
-  std::vector<std::string> out;
-  for (const auto& [name, widget] : cards_)
-    if (widget->get_visible()) out.push_back(name);
-  return out;
-}
-
-Gtk::Widget* IndexPage::card(const std::string& name) const {
-  for (const auto& [n, widget] : cards_)
-    if (n == name) return widget;
-  return nullptr;
+  return cards_.visibleCards();
 }
 
 }  // namespace zelvor

@@ -2,13 +2,14 @@
 
 #include <stdexcept>
 
+#include "async/async.h"
 #include "controller/main_controller.h"
 #include "objects/account.h"
 #include "objects/mode.h"
 #include "objects/wallet.h"
 #include "platform/navigator.h"
 #include "platform/platform.h"
-#include "ui/home/home_refresh.h"
+#include "ui/routes.h"
 #include "utils/crypt/utf16_units.h"
 #include "utils/log.h"
 
@@ -21,7 +22,12 @@ CreateWalletController::~CreateWalletController() {
   wipePasswords();
 }
 
-void CreateWalletController::initController() {
+void CreateWalletController::runFlow(Task<void> flow) {
+  spawn(std::move(flow), tag);
+}
+
+void CreateWalletController::initController(int routeId) {
+  routeId_ = routeId;
   nameController->clear();
   pwdController->wipe();
   pwdRepeatController->wipe();
@@ -49,10 +55,13 @@ void CreateWalletController::setWallet(std::shared_ptr<Wallet> w) {
 }
 
 void CreateWalletController::onFinish() {
-  requestHomeRefresh();
-  // The home screen becomes the only page: the creation page is gone and nothing leads back
-  // to the screen it was opened from.
-  if (auto nav = Platform::instance().navigator) nav->replaceAll(Route("IndexPage"));
+  auto nav = Platform::instance().navigator;
+  if (!nav) return;
+  // This page closes with its result (the home redraws on it), and so does every page still
+  // above the home: the home stays with its state. Without a home below, the home becomes the
+  // only page.
+  if (routeId_ != 0 && nav->currentRouteId() == routeId_) nav->pop<CreateWalletRoute>(true);
+  if (!nav->popTo<IndexRoute>()) nav->replaceAll<IndexRoute>();
 }
 
 void CreateWalletController::wipePasswords() {

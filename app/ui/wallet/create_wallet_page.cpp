@@ -1,14 +1,14 @@
 #include "ui/wallet/create_wallet_page.h"
 
-#include "async/async.h"
 #include "controller/controller_registry.h"
-#include "platform/gtk/page_registry.h"
+#include "pages/page_registry.h"
+#include "ui/routes.h"
 #include "widgets/card_widget.h"
 #include "widgets/max_width_bin.h"
 
 namespace zelvor {
 namespace {
-const PageRegistration registration(CreateWalletPage::kRoute, [](const PageContext& ctx) {
+const PageRegistration<CreateWalletRoute> registration([](const PageContext& ctx, const NoArg&) {
   return std::make_unique<CreateWalletPage>(ctx);
 });
 
@@ -53,7 +53,7 @@ CreateWalletPage::CreateWalletPage(const PageContext& ctx)
                                          .obscureText = true}),
       finish_("Fertigstellen", nullptr),
       understood_("Verstanden", [this] { controller_->onFinish(); }) {
-  controller_->initController();
+  controller_->initController(ctx.routeId);
   setAppBar(bar_);
 
   styleText(intro_, kIntro);
@@ -99,7 +99,7 @@ CreateWalletPage::~CreateWalletPage() {
 }
 
 void CreateWalletPage::submit() {
-  spawn(controller_->onClickEncryptKeys(), controller_->tag);
+  controller_->runFlow(controller_->onClickEncryptKeys());
 }
 
 void CreateWalletPage::refresh() {

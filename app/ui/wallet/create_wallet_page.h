@@ -1,11 +1,11 @@
 #pragma once
 // CreateWalletPage: name and password of a new profile, then the confirmation. Route
-// "CreateWalletPage" (no arguments).
+// CreateWalletRoute.
 #include <gtkmm.h>
 
 #include <memory>
 
-#include "platform/gtk/page.h"
+#include "pages/page.h"
 #include "ui/wallet/create_wallet_controller.h"
 #include "widgets/button_main.h"
 #include "widgets/my_app_bar.h"
@@ -18,7 +18,6 @@ class CardWidget;
 
 class CreateWalletPage : public Page {
  public:
-  static constexpr const char* kRoute = "CreateWalletPage";
   static constexpr const char* kTitle = "Benutzerprofil einrichten";
   static constexpr const char* kTitleDone = "Benutzerprofil eingerichtet";
   static constexpr const char* kIntro =

@@ -4,6 +4,7 @@
 #include "objects/wallet.h"
 #include "platform/navigator.h"
 #include "platform/platform.h"
+#include "ui/routes.h"
 #include "utils/crypt/secure_bytes.h"
 #include "utils/crypt/utf16_units.h"
 #include "utils/log.h"
@@ -14,6 +15,10 @@ DecryptWalletController::DecryptWalletController() : Controller("DecryptWalletCo
 
 DecryptWalletController::~DecryptWalletController() {
   wipePasswords();
+}
+
+void DecryptWalletController::runFlow(Task<void> flow) {
+  spawn(std::move(flow), kLogTag);
 }
 
 void DecryptWalletController::initController(std::shared_ptr<Wallet> locked, int routeId) {
@@ -30,7 +35,7 @@ void DecryptWalletController::onClickDecryptWallet() {
   if (isDecrypting) return;
   isDecrypting = true;
   updateMe();
-  spawn(_decryptWallet(pwdController->text()), kLogTag);
+  runFlow(_decryptWallet(pwdController->text()));
 }
 
 Task<void> DecryptWalletController::_decryptWallet(std::string pwd) {
@@ -43,7 +48,7 @@ Task<void> DecryptWalletController::_decryptWallet(std::string pwd) {
     isDecrypting = false;
     auto nav = Platform::instance().navigator;
     if (nav && nav->currentRouteId() == routeId_) {
-      nav->pop(RouteResult::of(wallet));
+      nav->pop<DecryptWalletRoute>(true);
     } else {
       Log::w(kLogTag, "_decryptKeys: the page is no longer on top; not closed");
       updateMe();

@@ -1,6 +1,6 @@
 #pragma once
 // DecryptWalletController: the state of the page that unlocks a stored profile with its
-// password and hands the unlocked profile back as the page's result.
+// password; the page's result (DecryptWalletRoute) is true once the profile is unlocked.
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +39,9 @@ class DecryptWalletController : public Controller {
   Task<void> _decryptWallet(std::string pwd);
 
  private:
+  // The one place where this controller's flows are started.
+  void runFlow(Task<void> flow);
+
   int routeId_ = 0;
 };
 

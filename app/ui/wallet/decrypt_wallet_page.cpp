@@ -2,31 +2,28 @@
 
 #include "controller/controller_registry.h"
 #include "objects/wallet.h"
-#include "platform/gtk/page_registry.h"
+#include "pages/page_registry.h"
+#include "ui/routes.h"
 #include "widgets/card_widget.h"
 #include "widgets/max_width_bin.h"
 
 namespace zelvor {
 namespace {
-const PageRegistration registration(DecryptWalletPage::kRoute, [](const PageContext& ctx) {
-  return std::make_unique<DecryptWalletPage>(ctx);
+const PageRegistration<DecryptWalletRoute> registration([](const PageContext& ctx,
+                                                           const std::shared_ptr<Wallet>& locked) {
+  return std::make_unique<DecryptWalletPage>(ctx, locked);
 });
 
 constexpr int kFieldMaxWidth = 250;
-
-std::shared_ptr<Wallet> walletOf(const Route& route) {
-  const auto* w = route.argsAs<std::shared_ptr<Wallet>>();
-  return w ? *w : nullptr;
-}
 }  // namespace
 
 std::string DecryptWalletPage::title(const Wallet* wallet) {
   return "Passwort eingeben (" + (wallet && wallet->wallet ? wallet->wallet->title() : std::string()) + ")";
 }
 
-DecryptWalletPage::DecryptWalletPage(const PageContext& ctx)
+DecryptWalletPage::DecryptWalletPage(const PageContext& ctx, std::shared_ptr<Wallet> locked)
     : Page(ctx.routeId),
-      wallet_(walletOf(ctx.route)),
+      wallet_(std::move(locked)),
       controller_(
           ControllerRegistry::instance().put(std::make_shared<DecryptWalletController>(), ctx.routeId)),
       bar_(title(wallet_.get())),

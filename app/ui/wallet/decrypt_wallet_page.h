@@ -1,12 +1,12 @@
 #pragma once
-// DecryptWalletPage: asks for the password of a stored profile. Route "DecryptWalletPage" with
-// the locked profile (std::shared_ptr<Wallet>) as its arguments; its result is the same profile,
-// unlocked, or empty when the page was left.
+// DecryptWalletPage: asks for the password of a stored profile. Route DecryptWalletRoute with
+// the locked profile as its argument; its result is true once the profile is unlocked, empty
+// when the page was left.
 #include <gtkmm.h>
 
 #include <memory>
 
-#include "platform/gtk/page.h"
+#include "pages/page.h"
 #include "ui/wallet/decrypt_wallet_controller.h"
 #include "widgets/button_submit.h"
 #include "widgets/my_app_bar.h"
@@ -19,7 +19,6 @@ class Wallet;
 
 class DecryptWalletPage : public Page {
  public:
-  static constexpr const char* kRoute = "DecryptWalletPage";
   static constexpr const char* kCardTitle =
       "Bitte gib das Passwort ein, das Du für Dein Benutzerprofil festgelegt hast.";
   static constexpr const char* kExplanation =
@@ -30,7 +29,7 @@ class DecryptWalletPage : public Page {
       "dem "
       "alten Benutzerprofil eingelöst wurden.";
 
-  explicit DecryptWalletPage(const PageContext& ctx);
+  DecryptWalletPage(const PageContext& ctx, std::shared_ptr<Wallet> locked);
   ~DecryptWalletPage() override;
 
   void refresh() override;

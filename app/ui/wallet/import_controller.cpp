@@ -10,6 +10,7 @@
 #include "platform/file_chooser.h"
 #include "platform/navigator.h"
 #include "platform/platform.h"
+#include "ui/routes.h"
 #include "ui/wallet/save_file.h"
 #include "utils/clock.h"
 #include "utils/constants.h"
@@ -29,7 +30,11 @@ void ImportController::loadWalletFile() {
   // One import at a time: a second press while the chooser or the unlock page is open does
   // nothing.
   if (running_) return;
-  spawn(_loadWalletFile(), tag);
+  runFlow(_loadWalletFile());
+}
+
+void ImportController::runFlow(Task<void> flow) {
+  spawn(std::move(flow), tag);
 }
 
 Task<void> ImportController::_loadWalletFile() {
@@ -69,14 +74,14 @@ Task<void> ImportController::_loadWalletFile() {
     }
     auto nav = Platform::instance().navigator;
     if (!nav) throw std::runtime_error("no navigator");
-    RouteResult result = co_await nav->push(Route("DecryptWalletPage", wallet));
-    auto unlocked = result.as<std::shared_ptr<Wallet>>();
-    if (!unlocked || !*unlocked) {
+    const auto chosen = wallet;
+    const auto unlocked = co_await nav->push<DecryptWalletRoute>(chosen);
+    if (unlocked != true) {
       Log::d(tag, "_loadWalletFile: left without unlocking");
       running_ = false;
       co_return;
     }
-    co_await _onWalletDecrypted(*unlocked);
+    co_await _onWalletDecrypted(chosen);
   } catch (const std::exception& e) {
     Log::e(tag, std::string("_loadWalletFile error: ") + e.what());
     errorText = kWrongFile;
@@ -133,7 +138,10 @@ Task<void> ImportController::_onWalletDecrypted(std::shared_ptr<Wallet> unlocked
   co_await mainController->onWalletChanged();
   auto nav = Platform::instance().navigator;
   if (nav && nav->currentRouteId() == routeId_) {
-    nav->pop(unlocked->pwdBytes ? RouteResult::of(unlocked) : RouteResult());
+    if (unlocked->pwdBytes)
+      nav->pop<ImportWalletRoute>(unlocked);
+    else
+      nav->pop();
   } else {
     Log::w(tag, "_onWalletDecrypted: the page is no longer on top; not closed");
   }

@@ -42,6 +42,8 @@ class ImportController : public Controller {
   static std::string replacedFileName(const Wallet& stored);
 
  private:
+  // The one place where this controller's flows are started.
+  void runFlow(Task<void> flow);
   // Keeps the stored text of the profile with this id in the data folder before it is
   // replaced. True when there was nothing to keep or it was written.
   bool keepReplacedProfile(const std::string& id);

@@ -1,12 +1,13 @@
 #include "ui/wallet/import_wallet_page.h"
 
 #include "controller/controller_registry.h"
-#include "platform/gtk/page_registry.h"
+#include "pages/page_registry.h"
+#include "ui/routes.h"
 #include "widgets/card_widget.h"
 
 namespace zelvor {
 namespace {
-const PageRegistration registration(ImportWalletPage::kRoute, [](const PageContext& ctx) {
+const PageRegistration<ImportWalletRoute> registration([](const PageContext& ctx, const NoArg&) {
   return std::make_unique<ImportWalletPage>(ctx);
 });
 }  // namespace

@@ -1,12 +1,12 @@
 #pragma once
 // ImportWalletPage: reads an exported profile from a file and unlocks it. Route
-// "ImportWalletPage" (no arguments); its result is the imported, unlocked profile
-// (std::shared_ptr<Wallet>), or empty when the page was left.
+// ImportWalletRoute; its result is the imported, unlocked profile, or empty when the page was
+// left.
 #include <gtkmm.h>
 
 #include <memory>
 
-#include "platform/gtk/page.h"
+#include "pages/page.h"
 #include "ui/wallet/import_controller.h"
 #include "widgets/button_main.h"
 #include "widgets/my_app_bar.h"
@@ -16,7 +16,6 @@ namespace zelvor {
 
 class ImportWalletPage : public Page {
  public:
-  static constexpr const char* kRoute = "ImportWalletPage";
   static constexpr const char* kTitle = "Benutzerprofil importieren";
   static constexpr const char* kText =
       "Wenn Du zu einem früheren Zeitpunkt ein Benutzerprofil exportiert hast, kannst Du es an dieser Stelle "

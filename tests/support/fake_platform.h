@@ -22,16 +22,47 @@
 namespace zelvor::fakes {
 
 // A navigation stack without pages. Like the real one it releases the controllers registered
-// with a route when that route leaves the stack.
+// with a route when that route leaves the stack, and closes a page with a typed result only
+// when the result belongs to the route on top.
 class FakeNavigator : public Navigator {
  public:
   struct Entry {
     int id;
-    Route route;
+    RouteEntry route;
     Completer<RouteResult> result;
   };
 
-  Task<RouteResult> push(Route route) override {
+  void popToRoute(int routeId) override {
+    if (findIndex(routeId) < 0) return;
+    while (!stack.empty() && stack.back().id != routeId) close(stack.size() - 1, {});
+  }
+  void removeRoute(int routeId) override {
+    if (const int i = findIndex(routeId); i >= 0) close(static_cast<size_t>(i), {});
+  }
+  int findRoute(const std::string& name) const override {
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+      if (it->route.name == name) return it->id;
+    return 0;
+  }
+  int currentRouteId() const override { return stack.empty() ? 0 : stack.back().id; }
+  int depth() const override { return static_cast<int>(stack.size()); }
+  bool hasRoute(const std::string& name) const override { return !missingRoutes.count(name); }
+
+  // Name of the top route ("" when empty).
+  std::string top() const { return stack.empty() ? "" : stack.back().route.name; }
+  // The argument of the top route when it is route R.
+  template <RouteType R>
+  const typename R::Arg* topArg() const {
+    if (stack.empty() || stack.back().route.name != R::name) return nullptr;
+    return stack.back().route.template argAs<typename R::Arg>();
+  }
+
+  std::vector<Entry> stack;
+  std::vector<std::string> pushed;      // every pushed route name, in order
+  std::set<std::string> missingRoutes;  // names without a page (every other name has one)
+
+ protected:
+  Task<RouteResult> pushEntry(RouteEntry route) override {
     if (!hasRoute(route.name)) {
       // Like the GTK navigator: no page, an empty result at once.
       Completer<RouteResult> none;
@@ -42,30 +73,22 @@ class FakeNavigator : public Navigator {
     stack.push_back(Entry{nextId_++, std::move(route), {}});
     return stack.back().result.wait();
   }
-  void pop(RouteResult result = {}) override {
+  void popEntry(RouteResult result) override {
     if (stack.size() <= 1) return;
+    if (!result.empty() && result.routeName != stack.back().route.name) result = {};
     close(stack.size() - 1, std::move(result));
   }
-  void replaceAll(Route route) override {
+  void replaceAllEntry(RouteEntry route) override {
     while (!stack.empty()) close(stack.size() - 1, {});
     stack.push_back(Entry{nextId_++, std::move(route), {}});
   }
-  void removeRoute(int routeId) override {
-    for (size_t i = 0; i < stack.size(); ++i)
-      if (stack[i].id == routeId) return close(i, {});
-  }
-  int currentRouteId() const override { return stack.empty() ? 0 : stack.back().id; }
-  int depth() const override { return static_cast<int>(stack.size()); }
-  bool hasRoute(const std::string& name) const override { return !missingRoutes.count(name); }
-
-  // Name of the top route ("" when empty).
-  std::string top() const { return stack.empty() ? "" : stack.back().route.name; }
-
-  std::vector<Entry> stack;
-  std::vector<std::string> pushed;      // every pushed route name, in order
-  std::set<std::string> missingRoutes;  // names without a page (every other name has one)
 
  private:
+  int findIndex(int routeId) const {
+    for (size_t i = 0; i < stack.size(); ++i)
+      if (stack[i].id == routeId) return static_cast<int>(i);
+    return -1;
+  }
   void close(size_t index, RouteResult result) {
     Entry e = std::move(stack[index]);
     stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(index));

@@ -1,4 +1,4 @@
-#include "platform/gtk/page.h"
+#include "pages/page.h"
 
 #include "widgets/my_app_bar.h"
 

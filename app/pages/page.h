@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "async/task.h"
@@ -17,11 +18,12 @@ namespace zelvor {
 
 class MyAppBar;
 
-// What a page factory gets: the route it shows and the route's id, under which it registers
-// its route-bound controllers (ControllerRegistry::put(controller, ctx.routeId)).
+// What a page factory gets besides the route's argument: the id of the route it shows, under
+// which it registers its route-bound controllers (ControllerRegistry::put(controller,
+// ctx.routeId)), and the route's name.
 struct PageContext {
   int routeId = 0;
-  Route route;
+  std::string routeName;
 };
 
 class Page : public Gtk::Box {

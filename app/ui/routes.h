@@ -1,0 +1,94 @@
+#pragma once
+// Every route of the application: the page's name, its argument and its result, in one place.
+// Controllers push these (Navigator::push<R>), pages register for them
+// (PageRegistration<R>); the name stands only here.
+#include <memory>
+#include <string>
+
+#include "platform/navigator.h"
+#include "ui/home/event_obj.h"
+
+namespace zelvor {
+
+class ApiServer;
+class Wallet;
+
+// --- Home ---
+// The home screen; the bottom of the stack while the application runs.
+struct IndexRoute {
+  using Arg = NoArg;
+  using Result = NoResult;
+  static constexpr const char* name = "IndexPage";
+};
+// The only screen when the profile store is held by another instance.
+struct IndexErrorRoute {
+  using Arg = NoArg;
+  using Result = NoResult;
+  static constexpr const char* name = "IndexErrorPage";
+};
+
+// --- Profiles ---
+// Asks for the password of the locked profile; true once it is unlocked (in place).
+struct DecryptWalletRoute {
+  using Arg = std::shared_ptr<Wallet>;
+  using Result = bool;
+  static constexpr const char* name = "DecryptWalletPage";
+};
+// Makes a new profile; true once it was created and confirmed.
+struct CreateWalletRoute {
+  using Arg = NoArg;
+  using Result = bool;
+  static constexpr const char* name = "CreateWalletPage";
+};
+// Reads an exported profile from a file; the imported profile, unlocked.
+struct ImportWalletRoute {
+  using Arg = NoArg;
+  using Result = std::shared_ptr<Wallet>;
+  static constexpr const char* name = "ImportWalletPage";
+};
+
+// --- Servers and events (pages of later steps) ---
+struct ApiServerRoute {
+  using Arg = NoArg;
+  using Result = NoResult;
+  static constexpr const char* name = "ApiServerPage";
+};
+struct EventListRoute {
+  using Arg = std::shared_ptr<ApiServer>;
+  using Result = NoResult;
+  static constexpr const char* name = "EventListPage";
+};
+struct ServerUserManagerRoute {
+  using Arg = std::shared_ptr<ApiServer>;
+  using Result = NoResult;
+  static constexpr const char* name = "ServerUserManagerPage";
+};
+struct VotingListRoute {
+  using Arg = EventObj;
+  using Result = NoResult;
+  static constexpr const char* name = "VotingListPage";
+};
+struct AboutRoute {
+  using Arg = NoArg;
+  using Result = NoResult;
+  static constexpr const char* name = "AboutPage";
+};
+struct AppUpdateRoute {
+  using Arg = NoArg;
+  using Result = NoResult;
+  static constexpr const char* name = "AppUpdatePage";
+};
+
+// --- Documents ---
+// A Markdown text (an event's or a voting's description) under its title.
+struct MarkdownViewArgs {
+  std::string title;
+  std::string text;
+};
+struct MarkdownViewRoute {
+  using Arg = MarkdownViewArgs;
+  using Result = NoResult;
+  static constexpr const char* name = "MarkdownView";
+};
+
+}  // namespace zelvor
