@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test (unit, widget, cross-check, end-to-end).
+# Installs what is missing, builds and runs every test: unit, widget, cross-check, end-to-end,
+# fuzz-corpus replays, sandbox protocol and flows (CTest), then the core unit tests and the
+# sandbox flows once more in an AddressSanitizer + UndefinedBehaviorSanitizer build.
+# Benchmarks are built only when asked: ZELVOR_BENCH=1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 BUILD_DIR=${ZELVOR_BUILD_DIR:-build}
+ASAN_DIR=${ZELVOR_ASAN_BUILD_DIR:-build-asan}
 TMP_HOME=$(mktemp -d)
 trap 'rm -rf "$TMP_HOME"' EXIT
 export HOME="$TMP_HOME" ZELVOR_DATA_DIR="$TMP_HOME/.ZelvorClient"
-cd "$BUILD_DIR"
-ctest --output-on-failure -j 2 --timeout 900
+status=0
+(cd "$BUILD_DIR" && ctest --output-on-failure -j 2 --timeout 900) || status=$?
+
+echo "== Memory safety: core unit tests and sandbox flows under ASan+UBSan (LeakSanitizer on) =="
+ZELVOR_BUILD_DIR="$ASAN_DIR" ZELVOR_SANITIZE=ON bash scripts/build.sh zelvor_unit_tests zelvor_sandbox
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ZELVOR_TEST_MODE=1 ZELVOR_ASSETS_DIR="$PWD/assets" "$ASAN_DIR/tests/zelvor_unit_tests" --gtest_brief=1 || status=$?
+/usr/bin/python3 tests/sandbox/sandbox_protocol_test.py "$ASAN_DIR/sandbox/zelvor_sandbox" || status=$?
+exit $status

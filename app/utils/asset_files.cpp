@@ -24,11 +24,7 @@ void AssetFiles::setFolder(std::string folder) {
 std::string AssetFiles::folder() {
   if (const char* env = std::getenv("ZELVOR_ASSETS_DIR"); env && *env) return env;
   if (!setFolderValue().empty()) return setFolderValue();
-#ifdef ZELVOR_SOURCE_ASSETS_DIR
-  return ZELVOR_SOURCE_ASSETS_DIR;
-#else
   return "assets";
-#endif
 }
 
 std::optional<std::string> AssetFiles::readText(std::string_view relative) {

@@ -1,7 +1,7 @@
 #pragma once
 // The application's own resource files (the assets folder) as the core reads them. The entry
-// point sets the bundle's assets folder at start-up; ZELVOR_ASSETS_DIR overrides it; without
-// either (tests, tools) the source tree's assets/ is used.
+// point sets the bundle's assets folder at start-up; ZELVOR_ASSETS_DIR overrides it (the tests
+// point it at the source tree); without either, "assets" in the working folder is used.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -17,7 +17,7 @@ class AssetFiles {
 
   // The assets folder set by the entry point ("" forgets it).
   static void setFolder(std::string folder);
-  // The folder in use: ZELVOR_ASSETS_DIR, else the one set, else the source tree's assets/.
+  // The folder in use: ZELVOR_ASSETS_DIR, else the one set, else "assets".
   static std::string folder();
   // The whole text of an asset, e.g. readText("server_list.txt"); nothing (and a warning) when
   // it is missing, unreadable or larger than kMaxTextBytes.

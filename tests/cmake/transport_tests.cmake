@@ -8,4 +8,4 @@ target_include_directories(zelvor_transport_tests PRIVATE ${CMAKE_CURRENT_SOURCE
                                                           ${CMAKE_CURRENT_SOURCE_DIR}/unit)
 target_link_libraries(zelvor_transport_tests PRIVATE zelvor_core PkgConfig::ZELVOR_TEST_HTTPLIB GTest::gtest)
 gtest_discover_tests(zelvor_transport_tests DISCOVERY_TIMEOUT 60
-                     PROPERTIES ENVIRONMENT "ZELVOR_TEST_MODE=1" LABELS transport TIMEOUT 120)
+                     PROPERTIES ENVIRONMENT "${ZELVOR_TEST_ENV}" LABELS transport TIMEOUT 120)

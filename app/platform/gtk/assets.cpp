@@ -24,9 +24,6 @@ std::string assetPath(const std::string& relative) {
   std::vector<fs::path> roots;
   if (const char* env = std::getenv("ZELVOR_ASSETS_DIR"); env && *env) roots.emplace_back(env);
   roots.push_back(fs::path(clientLibraryDir()) / ".." / "data" / "assets");  // the bundle
-#ifdef ZELVOR_SOURCE_ASSETS_DIR
-  roots.emplace_back(ZELVOR_SOURCE_ASSETS_DIR);  // a build folder
-#endif
   std::error_code ec;
   for (const auto& root : roots) {
     const fs::path p = root / relative;
