@@ -185,8 +185,6 @@ std::vector<std::shared_ptr<Wallet>> MainController::walletsInBox() const {
 
 Task<void> MainController::onWalletDecrypted(std::shared_ptr<Wallet> unlocked) {
   auto self = shared_from_this();
-  // The profile that was current is locked: a flow still holding it must not write.
-  if (wallet && wallet != unlocked) wallet->wipeSecrets();
   wallet = std::move(unlocked);
   updateMe();
   if (!wallet || !wallet->wallet) co_return;

@@ -77,9 +77,9 @@ class MainController : public Controller, public WalletSaver {
   // profiles without a date come last.
   std::vector<std::shared_ptr<Wallet>> walletsInBox() const;
   // Makes the unlocked profile current: stamps its last use, saves it, remembers it as the
-  // last profile, opens its UserBox and runs the connection placeholder's connect step. A
-  // different profile that was current is locked first (its secrets wiped), so a flow still
-  // holding it writes nothing.
+  // last profile, opens its UserBox and runs the connection placeholder's connect step. A flow
+  // still holding the profile that was current before finds it no longer current (WalletSaver)
+  // and writes nothing.
   Task<void> onWalletDecrypted(std::shared_ptr<Wallet> unlocked);
   // Stamps the current profile's last use and saves it; listeners are told when
   // updateNotification and the save succeeded.
