@@ -1,7 +1,8 @@
 // The account record: derived values, the stored map, lot code and votings.
+#include "objects/account.h"
+
 #include <algorithm>
 
-#include "objects/account.h"
 #include "objects/stored_map_reader.h"
 #include "utils/clock.h"
 #include "utils/crypt/crypto_primitives.h"

@@ -38,8 +38,8 @@ Task<KeyCheckResult> Account::checkUsersPubKeyOnServer(std::shared_ptr<ApiServer
   KeyCheckResult result;
   if (!userId || userId->empty()) co_return result;
   HttpController http(std::move(client));
-  Task<ServerResponse> check =
-      http.serverRequestSigned(*self, participantDetailsRequest(*userId), *server, "checkUsersPubKeyOnServer");
+  Task<ServerResponse> check = http.serverRequestSigned(*self, participantDetailsRequest(*userId), *server,
+                                                        "checkUsersPubKeyOnServer");
   result.response = co_await std::move(check);
   if (!result.response.isOk("checkUsersPubKeyOnServer") || !result.response.bodyMap) co_return result;
   const Value* data = result.response.bodyMap->find("Participant-Data");

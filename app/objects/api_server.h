@@ -105,7 +105,8 @@ class ApiServer : public std::enable_shared_from_this<ApiServer> {
                                      bool includeOpenVotings = false,
                                      std::shared_ptr<HttpClient> client = nullptr);
   Task<ServerResponse> _sEventListRequest(std::shared_ptr<Account> account, std::shared_ptr<Group> group,
-                                          bool includeOpenVotings, std::shared_ptr<HttpClient> client = nullptr);
+                                          bool includeOpenVotings,
+                                          std::shared_ptr<HttpClient> client = nullptr);
   // The first group with the identifier; nullptr for an empty identifier or none.
   std::shared_ptr<Group> getGroupById(std::string_view id) const;
   // The first cached event of the group with the identifier, or nullptr.

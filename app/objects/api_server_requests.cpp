@@ -18,10 +18,10 @@ Task<ServerResponse> ApiServer::requestServerDetails(std::shared_ptr<Account> ac
   auto self = shared_from_this();  // filled from the reply
   Value::Map map = serverDetailsRequest();
   HttpController http(std::move(client));
-  Task<ServerResponse> request = !account || !account->isValidAccount()
-                                     ? http.serverRequest(std::move(map), nullptr, *self)
-                                     : http.serverRequestSigned(*account, std::move(map), *self,
-                                                                "ApiServer, requestServerDetails");
+  Task<ServerResponse> request =
+      !account || !account->isValidAccount()
+          ? http.serverRequest(std::move(map), nullptr, *self)
+          : http.serverRequestSigned(*account, std::move(map), *self, "ApiServer, requestServerDetails");
   ServerResponse response = co_await std::move(request);
   if (!response.isOk("ApiServer, requestServerInfo")) co_return response;
   const Value::Map body = response.bodyMap.value_or(Value::Map{});

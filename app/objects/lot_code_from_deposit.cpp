@@ -112,7 +112,8 @@ Task<bool> LotCodeFromDeposit::wrongCodeAlreadySaved() {
   co_return false;
 }
 
-Task<bool> LotCodeFromDeposit::setAsWrong(std::shared_ptr<Wallet> wallet, std::shared_ptr<WalletSaver> saver) {
+Task<bool> LotCodeFromDeposit::setAsWrong(std::shared_ptr<Wallet> wallet,
+                                          std::shared_ptr<WalletSaver> saver) {
   auto self = shared_from_this();
   if (!apiServer || !lotCodeEncrypted || !wallet) co_return false;
   Task<bool> known = wrongCodeAlreadySaved();
@@ -151,7 +152,8 @@ Task<LotCodeFromDeposit::Fetched> LotCodeFromDeposit::requestDeposit(std::shared
   }
   std::shared_ptr<Account> own = wallet->wallet;
   HttpController http(std::move(client));
-  Task<ServerResponse> request = http.serverRequestSigned(*own, lotCodeRequest(event->id), *server, "lotCodeRequest");
+  Task<ServerResponse> request =
+      http.serverRequestSigned(*own, lotCodeRequest(event->id), *server, "lotCodeRequest");
   result.response = co_await std::move(request);
   if (!result.response.isOk("lotCodeRequest") || !result.response.bodyMap) co_return result;
   // Locked: the own keys are gone. Replaced: a code decrypted now would land in another profile.

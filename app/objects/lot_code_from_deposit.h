@@ -57,7 +57,8 @@ struct LotCodeFromDeposit : std::enable_shared_from_this<LotCodeFromDeposit> {
   // depositor's keys, decrypts the code with the profile's own account `own`. nullptr when the
   // reply cannot be read; a code that does not decrypt (or no unlocked own account) leaves
   // lotCode absent (logged as a warning, never the code).
-  static Task<std::shared_ptr<LotCodeFromDeposit>> fromMap(Value::Map reply, std::shared_ptr<VotingEvent> event,
+  static Task<std::shared_ptr<LotCodeFromDeposit>> fromMap(Value::Map reply,
+                                                           std::shared_ptr<VotingEvent> event,
                                                            std::shared_ptr<ApiServer> server,
                                                            std::shared_ptr<Account> own);
   // Decrypts lotCodeEncrypted with the own account's X25519 pair; the lot code, or nothing

@@ -165,8 +165,8 @@ Task<CredentialResponse> Wallet::requestCredentialsFromLot(std::shared_ptr<Votin
     co_return result;
   }
   HttpController http(client);
-  Task<ServerResponse> lotStep = http.serverRequestSigned(*account, lotRequest(event->id, *encrypted), *server,
-                                                          "requestVotingCredentialsFromLot");
+  Task<ServerResponse> lotStep = http.serverRequestSigned(*account, lotRequest(event->id, *encrypted),
+                                                          *server, "requestVotingCredentialsFromLot");
   result.lotResponse = co_await std::move(lotStep);
   if (!result.lotResponse.isOk("requestVotingCredentialsFromLot")) {
     result.lotOk = false;
@@ -232,7 +232,8 @@ Task<CredentialResponse> Wallet::keySubmission(SecureBytes credential, Credentia
   account->setLotCode(lotCode);
   bool stored = false;
   if (existing) {
-    stored = self->pwdBytes && account->encryptKeys(*self->pwdBytes) && account->encryptUserId(*self->pwdBytes);
+    stored =
+        self->pwdBytes && account->encryptKeys(*self->pwdBytes) && account->encryptUserId(*self->pwdBytes);
     if (stored) {
       *existing = *account;  // the same object, listed once
       account = existing;

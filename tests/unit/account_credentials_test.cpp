@@ -182,7 +182,8 @@ TEST_F(CredentialFlowTest, FailuresOfEachStep) {
   EXPECT_EQ(ErrorMessage(unknown.lotResponse).displayText, "Unbekannter Loscode (Code: 202)");
   // A lot content without credential: "Unexpected error".
   lotContent = "participant_id: p-42";
-  CredentialResponse noCredential = runSync(wallet->requestCredentialsFromLot(event, "LOT-1", server, nullptr));
+  CredentialResponse noCredential =
+      runSync(wallet->requestCredentialsFromLot(event, "LOT-1", server, nullptr));
   EXPECT_FALSE(noCredential.lotOk);
   EXPECT_EQ(noCredential.lotResponse.errorMessage(), "[ERROR]: Unexpected error");
   // A credential the server does not accept: the lot step is fine, the submission fails, and

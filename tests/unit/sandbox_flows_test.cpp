@@ -309,7 +309,8 @@ TEST_F(SandboxFlowsTest, RedeemVoteEveryTypeReplaceCloseAndRead) {
   CredentialResponse again = runSync(wallet->requestCredentialsFromLot(event, lastCode, server, nullptr));
   EXPECT_FALSE(again.lotOk);
   EXPECT_NE(shown(again.lotResponse).find("(Code: 203)"), std::string::npos) << shown(again.lotResponse);
-  CredentialResponse unknown = runSync(wallet->requestCredentialsFromLot(event, "XXXX-XXXX-XXXX", server, nullptr));
+  CredentialResponse unknown =
+      runSync(wallet->requestCredentialsFromLot(event, "XXXX-XXXX-XXXX", server, nullptr));
   EXPECT_FALSE(unknown.lotOk);
   EXPECT_NE(shown(unknown.lotResponse).find("(Code: 20"), std::string::npos) << shown(unknown.lotResponse);
 }
@@ -349,7 +350,8 @@ TEST_F(SandboxFlowsTest, IdentityVerificationDepositedLotCodeAndReRegistration) 
   ASSERT_TRUE(deposit->lotCode) << "the deposited code did not decrypt";
   EXPECT_TRUE(std::regex_match(*deposit->lotCode, std::regex("[0-9]{4}-[0-9]{4}-[0-9]{4}")));
   EXPECT_FALSE(runSync(deposit->wrongCodeAlreadySaved()));
-  CredentialResponse redeemed = runSync(wallet->requestCredentialsFromLot(ua, *deposit->lotCode, server, nullptr));
+  CredentialResponse redeemed =
+      runSync(wallet->requestCredentialsFromLot(ua, *deposit->lotCode, server, nullptr));
   ASSERT_TRUE(redeemed.lotOk) << ErrorMessage(redeemed.lotResponse).displayText;
   ASSERT_TRUE(redeemed.submissionOk) << ErrorMessage(redeemed.submissionResponse).displayText;
   auto account = redeemed.account;

@@ -69,11 +69,12 @@ class FlowLifetimeTest : public ::testing::Test {
     if (type == "lot-request") {
       const auto sender = MyEcCrypt::createPublicKeysFromConcat(
           *crypto::base64Decode(SUtils::mapText(Value(r.map), "Public-Key")));
-      return fake.reply(
-          Value::Map{{"Message-Type", Value("lot-reply")},
-                     {"Lot-Content~", Value(fake.encryptFor(sender.x, "participant_id: p-42\ncredential: 0815"))}});
+      return fake.reply(Value::Map{
+          {"Message-Type", Value("lot-reply")},
+          {"Lot-Content~", Value(fake.encryptFor(sender.x, "participant_id: p-42\ncredential: 0815"))}});
     }
-    if (type == "key-submission") return fake.reply(Value::Map{{"Message-Type", Value("key-submission-reply")}});
+    if (type == "key-submission")
+      return fake.reply(Value::Map{{"Message-Type", Value("key-submission-reply")}});
     if (type == "lot-code-request") {
       // Encrypted for another device's key: it does not decrypt, so the flow would remember it.
       const auto other = *MyEcCrypt::createKeyPairX();
@@ -83,7 +84,8 @@ class FlowLifetimeTest : public ::testing::Test {
                                    {"Original-Sender", Value("organiser@vote.test")},
                                    {"Date", Value("2025-03-01T10:00:00")}});
     }
-    return fake.reply(Value::Map{{"Message-Type", Value("rejection-notice")}, {"Rejection-Code", Value(106)}});
+    return fake.reply(
+        Value::Map{{"Message-Type", Value("rejection-notice")}, {"Rejection-Code", Value(106)}});
   }
 
   // Holds every request of the given type until released.
@@ -221,7 +223,8 @@ TEST_F(FlowLifetimeTest, DepositFetchedWhileAnotherProfileOpensWritesNothing) {
     gates.clear();
     holdAt("lot-code-request");
     auto result = std::make_shared<std::optional<LotCodeFromDeposit::Fetched>>();
-    spawn(into(LotCodeFromDeposit::requestDeposit(otherEvent, mc->wallet->servers[0], mc->wallet, mc), result));
+    spawn(
+        into(LotCodeFromDeposit::requestDeposit(otherEvent, mc->wallet->servers[0], mc->wallet, mc), result));
     ASSERT_TRUE(pumpUntil([&] { return gates.size() == 1; }));
     interfere(lock);
     const std::string annaStored = stored(annaId);
