@@ -190,7 +190,9 @@ TEST_F(FlowLifetimeTest, ProfileLockedOrReplacedWhileTheServerAnswersStoresNothi
     // Nothing written: neither into the profile current now nor into the one the flow began with.
     EXPECT_EQ(stored(annaId), annaStored);
     EXPECT_EQ(stored(bertId), bertStored);
-    if (auto held = anna.lock()) EXPECT_FALSE(held->accountForEvent(*held->servers[0], "ev-1"));
+    if (auto held = anna.lock()) {
+      EXPECT_FALSE(held->accountForEvent(*held->servers[0], "ev-1"));
+    }
     if (c.lock) {
       EXPECT_TRUE(anna.expired()) << "the flow released its profile";
     } else {
