@@ -216,7 +216,7 @@ bool MainController::isCurrentWallet(const Wallet& candidate) const {
   return wallet.get() == &candidate && candidate.pwdBytes && candidate.walletId();
 }
 
-Task<bool> MainController::saveWallet(const std::shared_ptr<Wallet>& candidate) {
+Task<bool> MainController::saveWallet(std::shared_ptr<Wallet> candidate) {
   auto self = shared_from_this();
   if (!candidate || !isCurrentWallet(*candidate)) {
     Log::w(tag, "saveWallet(): the profile is no longer the current unlocked one; not saved");

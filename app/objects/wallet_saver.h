@@ -18,8 +18,9 @@ class WalletSaver {
   // Whether wallet is the current profile and unlocked.
   virtual bool isCurrentWallet(const Wallet& wallet) const = 0;
   // Saves wallet when it is still the current, unlocked profile; false otherwise (nothing is
-  // written then) or when the store refused the write.
-  virtual Task<bool> saveWallet(const std::shared_ptr<Wallet>& wallet) = 0;
+  // written then) or when the store refused the write. By value: a coroutine's reference
+  // parameter would dangle when the caller passes a temporary.
+  virtual Task<bool> saveWallet(std::shared_ptr<Wallet> wallet) = 0;
 };
 
 }  // namespace zelvor

@@ -160,9 +160,11 @@ TEST_F(FlowLifetimeTest, ProfileLockedOrReplacedWhileTheServerAnswersStoresNothi
     SCOPED_TRACE(std::string(c.heldAt) + (c.lock ? ", locked" : ", replaced"));
     // Anna is current and the flow (with the controller) owns her; the test keeps no owner.
     {
-      auto anna = Wallet::fromYaml(stored(annaId));
-      ASSERT_TRUE(anna && anna->decryptAccounts(test::units("pass-word-1")));
-      runSync(mc->onWalletDecrypted(anna));
+      auto read = Wallet::fromYaml(stored(annaId));
+      ASSERT_TRUE(read && read->decryptAccounts(test::units("pass-word-1")));
+      // An allocation of her own (not shared with the control block, as make_shared would):
+      // freed with her last owner although the test watches her, so ASan sees any later use.
+      runSync(mc->onWalletDecrypted(std::shared_ptr<Wallet>(new Wallet(*read))));
     }
     std::weak_ptr<Wallet> anna = mc->wallet;
     fake.clearRequests();
