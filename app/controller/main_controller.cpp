@@ -103,6 +103,7 @@ std::optional<bool> MainController::getSlowMachine() const {
 Task<void> MainController::setSlowMachine(bool value) {
   slowMachine = value;
   if (appBox) appBox->setValue(AppBoxEnum::slowMachine, Value(value));
+  updateMe();
   co_return;
 }
 
@@ -119,6 +120,7 @@ bool MainController::getExtendedAppMode() {
 Task<void> MainController::setExtendedAppMode(bool value) {
   extendedAppMode = value;
   if (appBox) appBox->setValue(AppBoxEnum::extendedAppMode, Value(value));
+  updateMe();
   co_return;
 }
 
@@ -182,22 +184,49 @@ std::vector<std::shared_ptr<Wallet>> MainController::walletsInBox() const {
 }
 
 Task<void> MainController::onWalletDecrypted(std::shared_ptr<Wallet> unlocked) {
+  auto self = shared_from_this();
   wallet = std::move(unlocked);
+  updateMe();
   if (!wallet || !wallet->wallet) co_return;
   wallet->wallet->dateU = Clock::now();
-  co_await _saveWalletInBox();
+  Task<bool> save = _saveWalletInBox();
+  co_await std::move(save);
   if (appBox) {
-    if (auto id = wallet->walletId()) appBox->setValue(AppBoxEnum::lastWallet, Value(*id));
+    if (auto id = wallet ? wallet->walletId() : std::nullopt)
+      appBox->setValue(AppBoxEnum::lastWallet, Value(*id));
   }
-  co_await _initUserBox();
-  if (wsController) co_await wsController->connect();
+  Task<void> userBoxOpened = _initUserBox();
+  co_await std::move(userBoxOpened);
+  if (wsController) {
+    Task<void> connected = wsController->connect();
+    co_await std::move(connected);
+  }
 }
 
 Task<void> MainController::onWalletChanged(bool updateNotification) {
-  (void)updateNotification;
+  auto self = shared_from_this();
   if (!wallet || !wallet->wallet) co_return;
   wallet->wallet->dateU = Clock::now();
-  co_await _saveWalletInBox();
+  Task<bool> save = _saveWalletInBox();
+  const bool saved = co_await std::move(save);
+  if (saved && updateNotification) updateMe();
+}
+
+bool MainController::isCurrentWallet(const Wallet& candidate) const {
+  return wallet.get() == &candidate && candidate.pwdBytes && candidate.walletId();
+}
+
+Task<bool> MainController::saveWallet(std::shared_ptr<Wallet> candidate) {
+  auto self = shared_from_this();
+  if (!candidate || !isCurrentWallet(*candidate)) {
+    Log::w(tag, "saveWallet(): the profile is no longer the current unlocked one; not saved");
+    co_return false;
+  }
+  candidate->wallet->dateU = Clock::now();
+  Task<bool> save = _saveWalletInBox();
+  const bool saved = co_await std::move(save);
+  if (saved) updateMe();
+  co_return saved;
 }
 
 Task<bool> MainController::_saveWalletInBox() {
@@ -230,9 +259,15 @@ Task<void> MainController::_initUserBox() {
 }
 
 Task<void> MainController::lockWallet() {
+  auto self = shared_from_this();
+  const bool hadOne = wallet != nullptr;
   if (wallet) wallet->wipeSecrets();
   wallet.reset();
-  if (wsController) co_await wsController->closeWs();
+  if (hadOne) updateMe();
+  if (wsController) {
+    Task<void> closed = wsController->closeWs();
+    co_await std::move(closed);
+  }
 }
 
 Task<void> MainController::deleteWallet() {
@@ -240,10 +275,12 @@ Task<void> MainController::deleteWallet() {
   const auto id = wallet->walletId();
   wallet->wipeSecrets();
   wallet.reset();
-  if (!id || !walletsBox || !walletsBox->isOpen()) co_return;
-  walletsBox->remove(*id);
-  walletsBox->flush();
-  walletsBox->compact();
+  if (id && walletsBox && walletsBox->isOpen()) {
+    walletsBox->remove(*id);
+    walletsBox->flush();
+    walletsBox->compact();
+  }
+  updateMe();
 }
 
 std::optional<std::string> MainController::getYamlWallet(std::string_view walletId) const {

@@ -1,7 +1,10 @@
 #pragma once
 // The one application controller: the data folder, the profile store "walletsBox", the
 // settings store, the display settings, the lock file "app.lock" and the desktop
-// window-should-close handler. Registered permanently; reached through MainController::to().
+// window-should-close handler. Registered permanently; reached through MainController::to()
+// by screens (never by records: they get it as their WalletSaver). Its listeners hear of every
+// change of the current profile (unlock, lock, delete, saving a changed profile) and of the
+// settings (extended mode, slow machine).
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +14,7 @@
 #include "async/task.h"
 #include "controller/controller.h"
 #include "objects/storage/app_box.h"
+#include "objects/wallet_saver.h"
 #include "utils/kvstore/kv_store.h"
 
 namespace zelvor {
@@ -20,7 +24,7 @@ class WsController;
 class UserBox;
 class Wallet;
 
-class MainController : public Controller {
+class MainController : public Controller, public WalletSaver {
  public:
   static constexpr const char* kWalletsBoxName = "walletsBox";
   static constexpr const char* kLockFileName = "app.lock";
@@ -73,10 +77,19 @@ class MainController : public Controller {
   // profiles without a date come last.
   std::vector<std::shared_ptr<Wallet>> walletsInBox() const;
   // Makes the unlocked profile current: stamps its last use, saves it, remembers it as the
-  // last profile, opens its UserBox and runs the connection placeholder's connect step.
+  // last profile, opens its UserBox and runs the connection placeholder's connect step. A flow
+  // still holding the profile that was current before finds it no longer current (WalletSaver)
+  // and writes nothing.
   Task<void> onWalletDecrypted(std::shared_ptr<Wallet> unlocked);
-  // Stamps the current profile's last use and saves it. The flag changes nothing.
+  // Stamps the current profile's last use and saves it; listeners are told when
+  // updateNotification and the save succeeded.
   Task<void> onWalletChanged(bool updateNotification = true);
+
+  // WalletSaver: wallet is the current profile and unlocked.
+  bool isCurrentWallet(const Wallet& candidate) const override;
+  // WalletSaver: stamps the last use and saves wallet when it is still the current, unlocked
+  // profile (listeners are told); false without writing anything otherwise.
+  Task<bool> saveWallet(std::shared_ptr<Wallet> candidate) override;
   // Writes the current profile under its id, then flushes and compacts the profile store.
   Task<bool> _saveWalletInBox();
   // Opens the unlocked profile's UserBox (key: SHA-256 of its X25519 private key).

@@ -5,7 +5,9 @@
 // only while the profile is unlocked.
 //
 // The record operations are synchronous (fast local crypto, no I/O); the credential requests
-// and key checks at the end send requests and are tasks.
+// and key checks at the end send requests and are tasks that keep their own owner of the
+// account (so an account is owned by shared_ptr). One class in three files: the record
+// (account.cpp), its keys (account_keys.cpp) and its requests (account_requests.cpp).
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,6 +19,7 @@
 #include "objects/credential.h"
 #include "objects/mode.h"
 #include "objects/server_response.h"
+#include "platform/http_client.h"
 #include "utils/crypt/key_pair.h"
 #include "utils/crypt/secure_bytes.h"
 #include "utils/crypt/utf16_units.h"
@@ -34,7 +37,7 @@ struct KeyCheckResult {
   ServerResponse response;
 };
 
-class Account {
+class Account : public std::enable_shared_from_this<Account> {
  public:
   static constexpr const char* tag = "Account";
 
@@ -128,7 +131,8 @@ class Account {
   // Forgets the key pairs, the credential and the lot code (their buffers are wiped).
   void wipeSecrets();
 
-  // --- Credentials and key checks. The account must outlive the tasks. ---
+  // --- Credentials and key checks. The tasks keep their own owner of the account; client:
+  // nullptr for HttpClient::create(). ---
   static constexpr const char* kCredentialMissing = "Credential may not be null";
   static constexpr const char* kLotContentUnreadable = "Can not read the lot content";
 
@@ -140,10 +144,12 @@ class Account {
   // Submits this account's public keys with its credential (encrypted for the server) in a
   // signed key-submission. Without a credential nothing is sent and the response fails with
   // "Credential may not be null".
-  Task<ServerResponse> submitIdToServer(std::shared_ptr<ApiServer> server);
+  Task<ServerResponse> submitIdToServer(std::shared_ptr<ApiServer> server,
+                                        std::shared_ptr<HttpClient> client = nullptr);
   // Asks the server for the participant's registered public keys and compares them with this
   // account's. Nothing without a user id or when the server does not say.
-  Task<KeyCheckResult> checkUsersPubKeyOnServer(std::shared_ptr<ApiServer> server);
+  Task<KeyCheckResult> checkUsersPubKeyOnServer(std::shared_ptr<ApiServer> server,
+                                                std::shared_ptr<HttpClient> client = nullptr);
 };
 
 }  // namespace zelvor

@@ -1,7 +1,9 @@
 #pragma once
 // A voting server as the client sees it: its URL and keys, what it said about itself, the
-// current profile's accounts on it, and its groups and event lists as last fetched. This file
-// holds the fields and the server entry of a stored profile; the requests come separately.
+// current profile's accounts on it, and its groups and event lists as last fetched. The record
+// and the server entry of a stored profile live in api_server.cpp, the requests in
+// api_server_requests.cpp; the list of servers on offer comes from ServerListService. The
+// requests keep their own owner of the server object, so it is owned by shared_ptr.
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +13,7 @@
 #include "async/task.h"
 #include "objects/account.h"
 #include "objects/server_response.h"
+#include "platform/http_client.h"
 #include "utils/crypt/key_pair.h"
 #include "utils/crypt/utf16_units.h"
 #include "utils/value/value.h"
@@ -21,7 +24,7 @@ class Group;
 class VotingEvent;
 class Wallet;
 
-class ApiServer {
+class ApiServer : public std::enable_shared_from_this<ApiServer> {
  public:
   static constexpr const char* tag = "ApiServer";
   using AccountList = std::vector<std::shared_ptr<Account>>;
@@ -69,15 +72,15 @@ class ApiServer {
   // unreadable account.
   static std::shared_ptr<ApiServer> fromWalletMap(const Value& map, std::string* error = nullptr);
 
-  // Takes over the account list of the current profile's entry with the same serverUrl (the
-  // very same list) and decrypts each account's user id. Nothing happens without a current,
-  // unlocked profile or without such an entry.
-  void loadAccountsFromWallet();
+  // Takes over the account list of the profile's entry with the same serverUrl (the very same
+  // list) and decrypts each account's user id. Nothing happens without such an entry; a locked
+  // profile's user ids stay wrapped.
   void loadAccountsFromWallet(const Wallet& wallet);
   // Each account decrypts its stored user id with the profile's password units.
   void decryptAccountsUserId(std::span<const uint16_t> pwd);
 
-  // --- Requests. The server object must outlive the tasks below (they fill it). ---
+  // --- Requests. They fill this server object and keep their own owner of it while they
+  // wait; client: nullptr for HttpClient::create(). ---
 
   // Failure texts of the server details request.
   static constexpr const char* kCannotCreateKeys = "Can not create Public Keys";
@@ -87,9 +90,11 @@ class ApiServer {
   // Asks for the server's keys, self-description and groups: signed by a valid account, else
   // unsigned. A usable reply sets serverPublicKeys with both keys, description, keyManagerUrl
   // and groups. Keys that cannot be made leave the keys held before unchanged.
-  Task<ServerResponse> requestServerDetails(std::shared_ptr<Account> account = nullptr);
+  Task<ServerResponse> requestServerDetails(std::shared_ptr<Account> account = nullptr,
+                                            std::shared_ptr<HttpClient> client = nullptr);
   // Fetches the groups; a failed request leaves `groups` empty.
-  Task<ServerResponse> sGroupListRequest(std::shared_ptr<Account> account = nullptr);
+  Task<ServerResponse> sGroupListRequest(std::shared_ptr<Account> account = nullptr,
+                                         std::shared_ptr<HttpClient> client = nullptr);
   // `groups` := the items of the map's `Groups` (a malformed item is skipped).
   void _fillGroupList(const Value::Map& map);
   // The events of a group in resultData (std::vector<std::shared_ptr<VotingEvent>>). With
@@ -97,22 +102,15 @@ class ApiServer {
   // the list is fetched and replaces the cached one (empty on failure).
   Task<ServerResponse> eventsByGroup(std::shared_ptr<Account> account, std::shared_ptr<Group> group,
                                      std::optional<bool> force = std::nullopt,
-                                     bool includeOpenVotings = false);
+                                     bool includeOpenVotings = false,
+                                     std::shared_ptr<HttpClient> client = nullptr);
   Task<ServerResponse> _sEventListRequest(std::shared_ptr<Account> account, std::shared_ptr<Group> group,
-                                          bool includeOpenVotings);
+                                          bool includeOpenVotings,
+                                          std::shared_ptr<HttpClient> client = nullptr);
   // The first group with the identifier; nullptr for an empty identifier or none.
   std::shared_ptr<Group> getGroupById(std::string_view id) const;
   // The first cached event of the group with the identifier, or nullptr.
   std::shared_ptr<VotingEvent> getEventById(const Group& group, std::string_view eventId) const;
-
-  // The servers offered for selection, from the server list service named by the asset
-  // server_list.txt (a JSON object with "URL"; ZELVOR_SERVER_LIST_URL overrides it). Empty
-  // when the request fails; a missing or broken file gives the default address ("https://").
-  static Task<std::vector<std::shared_ptr<ApiServer>>> createServerListFromAssetUrl();
-  // The address of the server list service as createServerListFromAssetUrl uses it.
-  static std::string serverListServiceUrl();
-  // The servers of a server list reply's `Server-List`, in order; malformed records skipped.
-  static std::vector<std::shared_ptr<ApiServer>> serverListFromReply(const Value::Map& body);
 };
 
 }  // namespace zelvor

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "controller/main_controller.h"
+#include "controller/http_controller.h"
+#include "message_type/lot_code_request.h"
 #include "objects/account.h"
 #include "objects/api_server.h"
 #include "objects/record_reader.h"
@@ -65,32 +66,26 @@ std::optional<std::string> LotCodeFromDeposit::decryptLotCodeWith(const KeyPairX
   return std::nullopt;
 }
 
-namespace {
-std::shared_ptr<Account> ownAccount(std::shared_ptr<Account> given) {
-  if (given) return given;
-  auto mc = MainController::to();
-  if (!mc || !mc->wallet) return nullptr;
-  return mc->wallet->wallet;
-}
-}  // namespace
-
-Task<std::optional<LotCodeFromDeposit>> LotCodeFromDeposit::fromMap(Value::Map reply,
-                                                                    std::shared_ptr<VotingEvent> event,
-                                                                    std::shared_ptr<ApiServer> server,
-                                                                    std::shared_ptr<Account> own) {
-  auto deposit = readReply(reply, event ? event->id : std::string(), std::move(server));
-  if (!deposit) co_return std::nullopt;
-  own = ownAccount(std::move(own));
+Task<std::shared_ptr<LotCodeFromDeposit>> LotCodeFromDeposit::fromMap(Value::Map reply,
+                                                                      std::shared_ptr<VotingEvent> event,
+                                                                      std::shared_ptr<ApiServer> server,
+                                                                      std::shared_ptr<Account> own) {
+  auto read = readReply(reply, event ? event->id : std::string(), std::move(server));
+  if (!read) co_return nullptr;
+  auto deposit = std::make_shared<LotCodeFromDeposit>(std::move(*read));
   Log::d(tag, "myPubConcat:" + (own ? own->publicKeysConcat().value_or("null") : std::string("null")));
   if (deposit->lotCodeEncrypted && deposit->depositorPublicKeys) {
     deposit->createPublicKeysFromConcat();
-    if (deposit->publicKeyX) co_await deposit->decryptLotCode(own);
+    if (deposit->publicKeyX) {
+      Task<std::optional<std::string>> decrypt = deposit->decryptLotCode(own);
+      co_await std::move(decrypt);
+    }
   }
   co_return deposit;
 }
 
 Task<std::optional<std::string>> LotCodeFromDeposit::decryptLotCode(std::shared_ptr<Account> own) {
-  own = ownAccount(std::move(own));
+  auto self = shared_from_this();
   if (!own || !own->keyPairX) {
     lotCode.reset();
     Log::w(tag, "fromMap: no unlocked own account to decrypt the lot code with");
@@ -104,6 +99,7 @@ Task<std::optional<std::string>> LotCodeFromDeposit::decryptLotCode(std::shared_
 }
 
 Task<bool> LotCodeFromDeposit::wrongCodeAlreadySaved() {
+  auto self = shared_from_this();
   if (!apiServer || !lotCodeEncrypted) co_return false;
   for (const auto& account : *apiServer->accounts) {
     if (!account || !account->lotCode) continue;
@@ -116,9 +112,16 @@ Task<bool> LotCodeFromDeposit::wrongCodeAlreadySaved() {
   co_return false;
 }
 
-Task<void> LotCodeFromDeposit::setAsWrong() {
-  if (!apiServer || !lotCodeEncrypted) co_return;
-  if (co_await wrongCodeAlreadySaved()) co_return;
+Task<bool> LotCodeFromDeposit::setAsWrong(std::shared_ptr<Wallet> wallet,
+                                          std::shared_ptr<WalletSaver> saver) {
+  auto self = shared_from_this();
+  if (!apiServer || !lotCodeEncrypted || !wallet) co_return false;
+  Task<bool> known = wrongCodeAlreadySaved();
+  if (co_await std::move(known)) co_return true;
+  if (auto refusal = wallet->changeRefusal(saver.get())) {
+    Log::w(tag, "setAsWrong: " + *refusal + "; the marker is not stored");
+    co_return false;
+  }
   auto marker = std::make_shared<Account>(Mode::event);
   marker->userId = std::to_string(Clock::now().epochMicros() / 1000);
   marker->eventId = eventId;
@@ -128,7 +131,44 @@ Task<void> LotCodeFromDeposit::setAsWrong() {
   marker->lotCodeEnc = *lotCodeEncrypted;
   apiServer->accounts->push_back(std::move(marker));
   Log::d(tag, "setAsWrong: marker account added for event " + eventId);
-  if (auto mc = MainController::to()) co_await mc->onWalletChanged();
+  if (!saver) co_return true;
+  Task<bool> save = saver->saveWallet(wallet);
+  co_return co_await std::move(save);
+}
+
+Task<LotCodeFromDeposit::Fetched> LotCodeFromDeposit::requestDeposit(std::shared_ptr<VotingEvent> event,
+                                                                     std::shared_ptr<ApiServer> server,
+                                                                     std::shared_ptr<Wallet> wallet,
+                                                                     std::shared_ptr<WalletSaver> saver,
+                                                                     std::shared_ptr<HttpClient> client) {
+  Fetched result;
+  if (!event || !server || !wallet || !wallet->wallet) {
+    result.response.setErrorMessage("requestDeposit: no event, server or profile");
+    co_return result;
+  }
+  if (auto refusal = wallet->changeRefusal(saver.get())) {
+    result.response.setErrorMessage(*refusal + kNotRead);
+    co_return result;
+  }
+  std::shared_ptr<Account> own = wallet->wallet;
+  HttpController http(std::move(client));
+  Task<ServerResponse> request =
+      http.serverRequestSigned(*own, lotCodeRequest(event->id), *server, "lotCodeRequest");
+  result.response = co_await std::move(request);
+  if (!result.response.isOk("lotCodeRequest") || !result.response.bodyMap) co_return result;
+  // Locked: the own keys are gone. Replaced: a code decrypted now would land in another profile.
+  if (auto refusal = wallet->changeRefusal(saver.get())) {
+    Log::w(tag, "requestDeposit: " + *refusal + kNotRead);
+    result.response.setErrorMessage(*refusal + kNotRead);
+    co_return result;
+  }
+  Task<std::shared_ptr<LotCodeFromDeposit>> read = fromMap(*result.response.bodyMap, event, server, own);
+  result.deposit = co_await std::move(read);
+  if (result.deposit && !result.deposit->lotCode && result.deposit->lotCodeEncrypted) {
+    Task<bool> remember = result.deposit->setAsWrong(wallet, saver);
+    co_await std::move(remember);
+  }
+  co_return result;
 }
 
 }  // namespace zelvor

@@ -159,9 +159,12 @@ void VotingEvent::applyVotingListReply(const Value::Map& body) {
 }
 
 Task<ServerResponse> VotingEvent::sEventDetailsRequest(std::shared_ptr<ApiServer> server,
-                                                       std::shared_ptr<Account> account) {
-  HttpController http;
-  ServerResponse response = co_await http.serverRequest(eventDetailsRequest(id), account.get(), *server);
+                                                       std::shared_ptr<Account> account,
+                                                       std::shared_ptr<HttpClient> client) {
+  auto self = shared_from_this();  // filled from the reply
+  HttpController http(std::move(client));
+  Task<ServerResponse> request = http.serverRequest(eventDetailsRequest(id), account.get(), *server);
+  ServerResponse response = co_await std::move(request);
   if (!response.isOk("sEventDetailsRequest")) co_return response;
   if (auto failure = applyEventDetailsReply(response.bodyMap.value_or(Value::Map{}))) {
     response.setErrorMessage(*failure);
@@ -170,10 +173,13 @@ Task<ServerResponse> VotingEvent::sEventDetailsRequest(std::shared_ptr<ApiServer
 }
 
 Task<ServerResponse> VotingEvent::sVotingListRequest(std::shared_ptr<ApiServer> server,
-                                                     std::shared_ptr<Account> account) {
+                                                     std::shared_ptr<Account> account,
+                                                     std::shared_ptr<HttpClient> client) {
+  auto self = shared_from_this();  // filled from the reply
   votings.clear();
-  HttpController http;
-  ServerResponse response = co_await http.serverRequest(votingListRequest(id), account.get(), *server);
+  HttpController http(std::move(client));
+  Task<ServerResponse> request = http.serverRequest(votingListRequest(id), account.get(), *server);
+  ServerResponse response = co_await std::move(request);
   if (response.isOk("sVotingListRequest") && response.bodyMap) applyVotingListReply(*response.bodyMap);
   co_return response;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// An event of a voting server with its rules, client data, votings and voting counts.
+// An event of a voting server with its rules, client data, votings and voting counts. Its
+// requests fill the event and keep their own owner of it, so it is owned by shared_ptr.
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "objects/server_response.h"
 #include "objects/voting.h"
 #include "objects/voting_count.h"
+#include "platform/http_client.h"
 #include "utils/date_time.h"
 #include "utils/value/value.h"
 
@@ -20,7 +22,7 @@ namespace zelvor {
 class Account;
 class ApiServer;
 
-struct VotingEvent {
+struct VotingEvent : std::enable_shared_from_this<VotingEvent> {
   static constexpr const char* tag = "VotingEvent";
 
   std::string id;
@@ -62,14 +64,16 @@ struct VotingEvent {
   void applyVotingListReply(const Value::Map& body);
 
   // Asks for the event's data, participation figures and votings (unsigned; From names the
-  // account when given) and fills the event with applyEventDetailsReply. The event must
-  // outlive the task.
+  // account when given) and fills the event with applyEventDetailsReply. client: nullptr for
+  // HttpClient::create().
   Task<ServerResponse> sEventDetailsRequest(std::shared_ptr<ApiServer> server,
-                                            std::shared_ptr<Account> account = nullptr);
+                                            std::shared_ptr<Account> account = nullptr,
+                                            std::shared_ptr<HttpClient> client = nullptr);
   // Empties `votings`, then asks for the event's votings and fills them with
-  // applyVotingListReply (not sorted). The event must outlive the task.
+  // applyVotingListReply (not sorted).
   Task<ServerResponse> sVotingListRequest(std::shared_ptr<ApiServer> server,
-                                          std::shared_ptr<Account> account = nullptr);
+                                          std::shared_ptr<Account> account = nullptr,
+                                          std::shared_ptr<HttpClient> client = nullptr);
 
   // Orders `votings` by `clientData.votingSortOrder`, then records the resulting order there.
   void _sortVotingList();

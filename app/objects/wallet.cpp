@@ -1,7 +1,6 @@
 #include "objects/wallet.h"
 
 #include "controller/http_controller.h"
-#include "controller/main_controller.h"
 #include "message_type/lot_request.h"
 #include "objects/voting_event.h"
 #include "utils/clock.h"
@@ -143,9 +142,18 @@ void Wallet::wipeSecrets() {
   }
 }
 
+std::optional<std::string> Wallet::changeRefusal(const WalletSaver* saver) const {
+  if (!pwdBytes || !wallet || !wallet->keyPairX) return std::string(kProfileLocked);
+  if (saver && !saver->isCurrentWallet(*this)) return std::string(kProfileReplaced);
+  return std::nullopt;
+}
+
 Task<CredentialResponse> Wallet::requestCredentialsFromLot(std::shared_ptr<VotingEvent> event,
                                                            std::string lotCode,
-                                                           std::shared_ptr<ApiServer> server) {
+                                                           std::shared_ptr<ApiServer> server,
+                                                           std::shared_ptr<WalletSaver> saver,
+                                                           std::shared_ptr<HttpClient> client) {
+  auto self = shared_from_this();  // a lock may drop every other owner while we wait
   CredentialResponse result;
   auto account = std::make_shared<Account>(Mode::event);
   const bool keysMade = account->createNewKeys();
@@ -156,9 +164,10 @@ Task<CredentialResponse> Wallet::requestCredentialsFromLot(std::shared_ptr<Votin
     result.lotResponse.setErrorMessage("Can not encrypt the lot code for the server");
     co_return result;
   }
-  HttpController http;
-  result.lotResponse = co_await http.serverRequestSigned(*account, lotRequest(event->id, *encrypted), *server,
-                                                         "requestVotingCredentialsFromLot");
+  HttpController http(client);
+  Task<ServerResponse> lotStep = http.serverRequestSigned(*account, lotRequest(event->id, *encrypted),
+                                                          *server, "requestVotingCredentialsFromLot");
+  result.lotResponse = co_await std::move(lotStep);
   if (!result.lotResponse.isOk("requestVotingCredentialsFromLot")) {
     result.lotOk = false;
     co_return result;
@@ -169,8 +178,17 @@ Task<CredentialResponse> Wallet::requestCredentialsFromLot(std::shared_ptr<Votin
     Credential credential = account->decryptCredentialFromLotContent(*server, content->asText());
     if (credential.participantId && credential.credential) {
       result.lotOk = true;
-      co_return co_await keySubmission(std::move(*credential.credential), std::move(result), event,
-                                       std::move(lotCode), server, *credential.participantId);
+      if (auto refusal = self->changeRefusal(saver.get())) {
+        // Keys submitted now could not be stored: the participant's registered keys would be lost.
+        Log::w(tag, "requestCredentialsFromLot: " + *refusal + kKeysNotStored);
+        result.submissionOk = false;
+        result.submissionResponse.setErrorMessage(*refusal + kKeysNotStored);
+        co_return result;
+      }
+      Task<CredentialResponse> submission =
+          self->keySubmission(std::move(*credential.credential), std::move(result), event, std::move(lotCode),
+                              server, *credential.participantId, std::move(saver), std::move(client));
+      co_return co_await std::move(submission);
     }
     if (credential.error) error = *credential.error;
   } else if (const Value* reason = body.find("Rejection-Reason"); reason && !reason->isNull()) {
@@ -183,7 +201,10 @@ Task<CredentialResponse> Wallet::requestCredentialsFromLot(std::shared_ptr<Votin
 
 Task<CredentialResponse> Wallet::keySubmission(SecureBytes credential, CredentialResponse response,
                                                std::shared_ptr<VotingEvent> event, std::string lotCode,
-                                               std::shared_ptr<ApiServer> server, std::string participantId) {
+                                               std::shared_ptr<ApiServer> server, std::string participantId,
+                                               std::shared_ptr<WalletSaver> saver,
+                                               std::shared_ptr<HttpClient> client) {
+  auto self = shared_from_this();  // a lock may drop every other owner while we wait
   std::shared_ptr<Account> existing = accountForEvent(*server, event->id);
   // Re-key a copy: the profile's account changes only once the server took the new keys.
   auto account = existing ? std::make_shared<Account>(*existing) : std::make_shared<Account>(Mode::event);
@@ -193,30 +214,48 @@ Task<CredentialResponse> Wallet::keySubmission(SecureBytes credential, Credentia
   account->createNewKeys();
   if (account->mode == Mode::event) account->eventId = event->id;
 
-  response.submissionResponse = co_await account->submitIdToServer(server);
+  Task<ServerResponse> submission = account->submitIdToServer(server, client);
+  response.submissionResponse = co_await std::move(submission);
+  account->credential.reset();  // used; never kept
   if (!response.submissionResponse.isOk("keySubmission")) {
     response.submissionOk = false;
     co_return response;
   }
-  account->credential.reset();  // used; never kept
+  // The profile may have been locked or another one opened while the server answered.
+  if (auto refusal = self->changeRefusal(saver.get())) {
+    Log::e(tag, "keySubmission: " + *refusal + kKeysNotStored);
+    account->wipeSecrets();
+    response.submissionResponse.setErrorMessage(*refusal + kKeysNotStored);
+    response.submissionOk = false;
+    co_return response;
+  }
   account->setLotCode(lotCode);
   bool stored = false;
   if (existing) {
-    stored = pwdBytes && account->encryptKeys(*pwdBytes) && account->encryptUserId(*pwdBytes);
+    stored =
+        self->pwdBytes && account->encryptKeys(*self->pwdBytes) && account->encryptUserId(*self->pwdBytes);
     if (stored) {
       *existing = *account;  // the same object, listed once
       account = existing;
     }
   } else {
-    stored = addAccount(server, account);
+    stored = self->addAccount(server, account);
   }
   if (!stored) {
     Log::e(tag, "keySubmission: the new keys could not be stored in the profile");
-    response.submissionResponse.setErrorMessage("Can not store the account in the profile");
+    response.submissionResponse.setErrorMessage(kNotStored);
     response.submissionOk = false;
     co_return response;
   }
-  if (auto mc = MainController::to()) co_await mc->onWalletChanged();
+  if (saver) {
+    Task<bool> save = saver->saveWallet(self);
+    if (!co_await std::move(save)) {
+      Log::e(tag, "keySubmission: the profile could not be saved");
+      response.submissionResponse.setErrorMessage(kNotStored);
+      response.submissionOk = false;
+      co_return response;
+    }
+  }
   response.submissionOk = true;
   response.account = account;
   co_return response;

@@ -5,7 +5,10 @@
 // password. A profile read from the store is locked until decryptAccounts.
 //
 // The record operations are synchronous (parsing, writing and key unwrapping are fast local
-// work); the credential requests at the end send requests and are tasks.
+// work); the credential requests at the end send requests and are tasks. A profile is owned by
+// shared_ptr: its flows keep their own owner across every await, and before they change the
+// profile after an await they check that it is still unlocked and, when a WalletSaver is
+// given, still the current profile; otherwise they write nothing and say so.
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +19,8 @@
 #include "objects/account.h"
 #include "objects/api_server.h"
 #include "objects/credential_response.h"
+#include "objects/wallet_saver.h"
+#include "platform/http_client.h"
 #include "utils/crypt/secure_bytes.h"
 #include "utils/crypt/utf16_units.h"
 
@@ -23,7 +28,7 @@ namespace zelvor {
 
 struct VotingEvent;
 
-class Wallet {
+class Wallet : public std::enable_shared_from_this<Wallet> {
  public:
   static constexpr const char* tag = "Wallet";
   static constexpr const char* kWallet = "WALLET";
@@ -70,22 +75,39 @@ class Wallet {
   // Forgets the password units and every account's key pairs, credential and lot code.
   void wipeSecrets();
 
-  // --- Credential requests. The profile must outlive the tasks. ---
+  // --- Credential requests. Each keeps its own owner of the profile while it runs. ---
   static constexpr const char* kUnexpectedError = "Unexpected error";
+  static constexpr const char* kNotStored = "Can not store the account in the profile";
+  static constexpr const char* kProfileLocked = "The profile was locked meanwhile";
+  static constexpr const char* kProfileReplaced = "Another profile was opened meanwhile";
+  static constexpr const char* kKeysNotStored = "; the new keys were not stored";
+
+  // Why this profile must not take changes now: locked (kProfileLocked) or, with a saver, no
+  // longer its current profile (kProfileReplaced). Nothing when it may.
+  std::optional<std::string> changeRefusal(const WalletSaver* saver) const;
 
   // Redeems a lot code: a fresh event account sends the code (encrypted for the server) in a
   // signed lot-request, decrypts the returned lot content and, with its participant id and
-  // credential, runs keySubmission. lotOk/lotResponse tell the lot step's outcome.
+  // credential, runs keySubmission. lotOk/lotResponse tell the lot step's outcome. When the
+  // profile was locked or replaced during the lot step, no keys are submitted (submissionOk
+  // false with changeRefusal's text and kKeysNotStored).
+  // saver: saves the profile at the end and tells whether it is still current; nullptr keeps
+  // the change in memory only (tools, tests). client: nullptr for HttpClient::create().
   Task<CredentialResponse> requestCredentialsFromLot(std::shared_ptr<VotingEvent> event, std::string lotCode,
-                                                     std::shared_ptr<ApiServer> server);
+                                                     std::shared_ptr<ApiServer> server,
+                                                     std::shared_ptr<WalletSaver> saver,
+                                                     std::shared_ptr<HttpClient> client = nullptr);
   // Submits new keys for the participant with the credential: the profile's account for the
   // event (re-keyed in place, listed once) or a new event account. On success the account
   // keeps the lot code, is added to the server entry when new, and the profile is saved
-  // (MainController::onWalletChanged). A failed submission leaves an existing account as it
-  // was.
+  // through the saver. A failed submission leaves an existing account as it was; so does a
+  // profile that was locked or replaced while the submission ran (submissionOk false with
+  // changeRefusal's text and kKeysNotStored: the server holds keys that this profile did not store).
   Task<CredentialResponse> keySubmission(SecureBytes credential, CredentialResponse response,
                                          std::shared_ptr<VotingEvent> event, std::string lotCode,
-                                         std::shared_ptr<ApiServer> server, std::string participantId);
+                                         std::shared_ptr<ApiServer> server, std::string participantId,
+                                         std::shared_ptr<WalletSaver> saver,
+                                         std::shared_ptr<HttpClient> client = nullptr);
 };
 
 }  // namespace zelvor

@@ -127,7 +127,7 @@ class CredentialFlowTest : public ::testing::Test {
 };
 
 TEST_F(CredentialFlowTest, RedeemingCreatesAnEventAccountWithRegisteredKeys) {
-  CredentialResponse r = runSync(wallet->requestCredentialsFromLot(event, "LOT-1", server));
+  CredentialResponse r = runSync(wallet->requestCredentialsFromLot(event, "LOT-1", server, nullptr));
   ASSERT_TRUE(r.lotOk) << r.lotResponse.errorMessage().value_or("");
   ASSERT_TRUE(r.submissionOk) << r.submissionResponse.errorMessage().value_or("");
   ASSERT_TRUE(r.account);
@@ -153,7 +153,7 @@ TEST_F(CredentialFlowTest, RedeemingCreatesAnEventAccountWithRegisteredKeys) {
 
   // Redeeming again for the same event re-keys that same account; it is listed once.
   const std::string firstKeys = registered;
-  CredentialResponse again = runSync(wallet->requestCredentialsFromLot(event, "LOT-1", server));
+  CredentialResponse again = runSync(wallet->requestCredentialsFromLot(event, "LOT-1", server, nullptr));
   ASSERT_TRUE(again.submissionOk);
   EXPECT_EQ(again.account, r.account);
   EXPECT_EQ(wallet->servers[0]->accounts->size(), 1u);
@@ -176,13 +176,14 @@ TEST_F(CredentialFlowTest, RedeemingCreatesAnEventAccountWithRegisteredKeys) {
 
 TEST_F(CredentialFlowTest, FailuresOfEachStep) {
   // Unknown lot code: the server's reason.
-  CredentialResponse unknown = runSync(wallet->requestCredentialsFromLot(event, "LOT-2", server));
+  CredentialResponse unknown = runSync(wallet->requestCredentialsFromLot(event, "LOT-2", server, nullptr));
   EXPECT_FALSE(unknown.lotOk);
   EXPECT_FALSE(unknown.account);
   EXPECT_EQ(ErrorMessage(unknown.lotResponse).displayText, "Unbekannter Loscode (Code: 202)");
   // A lot content without credential: "Unexpected error".
   lotContent = "participant_id: p-42";
-  CredentialResponse noCredential = runSync(wallet->requestCredentialsFromLot(event, "LOT-1", server));
+  CredentialResponse noCredential =
+      runSync(wallet->requestCredentialsFromLot(event, "LOT-1", server, nullptr));
   EXPECT_FALSE(noCredential.lotOk);
   EXPECT_EQ(noCredential.lotResponse.errorMessage(), "[ERROR]: Unexpected error");
   // A credential the server does not accept: the lot step is fine, the submission fails, and
@@ -190,7 +191,7 @@ TEST_F(CredentialFlowTest, FailuresOfEachStep) {
   auto existing = test::addEventAccount(*wallet, server, "ev-1", "p-42");
   const auto keysBefore = existing->publicKeysConcat();
   lotContent = "participant_id: p-42\ncredential: 0816";
-  CredentialResponse wrong = runSync(wallet->requestCredentialsFromLot(event, "LOT-1", server));
+  CredentialResponse wrong = runSync(wallet->requestCredentialsFromLot(event, "LOT-1", server, nullptr));
   EXPECT_TRUE(wrong.lotOk);
   EXPECT_FALSE(wrong.submissionOk);
   EXPECT_EQ(ErrorMessage(wrong.submissionResponse).displayText, "Falsche Zugangsdaten (Code: 204)");
@@ -198,7 +199,8 @@ TEST_F(CredentialFlowTest, FailuresOfEachStep) {
   EXPECT_EQ(server->accounts->size(), 1u);
   // Nothing is sent without a credential.
   const size_t sent = fake.requests().size();
-  Account bare(Mode::event);
+  auto bareOwner = std::make_shared<Account>(Mode::event);  // its requests keep an owner
+  Account& bare = *bareOwner;
   bare.createNewKeys();
   ServerResponse none = runSync(bare.submitIdToServer(server));
   EXPECT_EQ(none.errorMessage(), "[ERROR]: Credential may not be null");
@@ -258,8 +260,8 @@ TEST_F(DepositTest, ACodeThatDoesNotDecryptIsRememberedOnceAlsoAfterAReload) {
   ASSERT_TRUE(deposit);
   EXPECT_FALSE(deposit->lotCode);
   EXPECT_FALSE(runSync(deposit->wrongCodeAlreadySaved()));
-  runSync(deposit->setAsWrong());
-  runSync(deposit->setAsWrong());
+  runSync(deposit->setAsWrong(wallet, nullptr));
+  runSync(deposit->setAsWrong(wallet, nullptr));
   ASSERT_EQ(server->accounts->size(), 1u);
   const auto& marker = server->accounts->front();
   EXPECT_EQ(marker->eventId, "ev-9");
@@ -279,7 +281,7 @@ TEST_F(DepositTest, ACodeThatDoesNotDecryptIsRememberedOnceAlsoAfterAReload) {
       runSync(LotCodeFromDeposit::fromMap(reply(other.publicKey), event, reread->servers[0], wallet->wallet));
   again->lotCodeEncrypted = deposit->lotCodeEncrypted;  // the same deposit
   EXPECT_TRUE(runSync(again->wrongCodeAlreadySaved()));
-  runSync(again->setAsWrong());
+  runSync(again->setAsWrong(reread, nullptr));
   EXPECT_EQ(reread->servers[0]->accounts->size(), 1u);
 }
 

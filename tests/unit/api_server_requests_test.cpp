@@ -8,6 +8,7 @@
 #include "async/async.h"
 #include "fake_voting_server.h"
 #include "objects/group.h"
+#include "objects/server_list_service.h"
 #include "objects/voting_event.h"
 #include "test_support.h"
 #include "utils/asset_files.h"
@@ -35,7 +36,8 @@ Value::Map detailsReply(const std::string& keys) {
 TEST(ApiServerRequestsTest, ServerDetailsFillsKeysDescriptionAndGroups) {
   FakeVotingServer fake;
   fake.setHandler([&](const auto&) { return fake.reply(detailsReply(fake.publicKeysConcat()), false); });
-  ApiServer server("https://vote.test");
+  auto owner = std::make_shared<ApiServer>("https://vote.test");  // its requests keep an owner
+  ApiServer& server = *owner;
   ServerResponse r = runSync(server.requestServerDetails());
   EXPECT_TRUE(r.isOk());
   EXPECT_FALSE(r.errorMessage());
@@ -91,7 +93,8 @@ TEST(ApiServerRequestsTest, ServerDetailsFailures) {
     SCOPED_TRACE(c.name);
     FakeVotingServer fake;
     fake.setHandler([&](const auto&) { return fake.reply(c.reply(fake), false); });
-    ApiServer server("https://vote.test");
+    auto owner = std::make_shared<ApiServer>("https://vote.test");  // its requests keep an owner
+    ApiServer& server = *owner;
     server.serverPublicKeys = test::kServerKeys;
     server.createPublicKeysFromConcat();
     const auto heldEd = server.publicKeyEd;
@@ -136,7 +139,8 @@ TEST(ApiServerRequestsTest, SignedServerDetailsVerifiedWithTheHeldKey) {
 
 TEST(ApiServerRequestsTest, GroupListFillsAndARejectionEmpties) {
   FakeVotingServer fake;
-  ApiServer server("https://vote.test");
+  auto owner = std::make_shared<ApiServer>("https://vote.test");  // its requests keep an owner
+  ApiServer& server = *owner;
   fake.setHandler([&](const auto&) {
     Value::List groups;
     groups.emplace_back(Value::Map{{"id", Value("g1")}});
@@ -171,7 +175,8 @@ TEST(ApiServerRequestsTest, GroupListFillsAndARejectionEmpties) {
 
 TEST(ApiServerRequestsTest, EventsByGroupCacheRule) {
   FakeVotingServer fake;
-  ApiServer server("https://vote.test");
+  auto owner = std::make_shared<ApiServer>("https://vote.test");  // its requests keep an owner
+  ApiServer& server = *owner;
   auto group = std::make_shared<Group>();
   group->id = "g1";
   bool fail = false;
@@ -239,7 +244,7 @@ class ServerListTest : public ::testing::Test {
 
 TEST_F(ServerListTest, AddressFromTheAssetFile) {
   // The shipped file names a placeholder service.
-  EXPECT_EQ(ApiServer::serverListServiceUrl(), "https://servers.zelvor.invalid/server-list");
+  EXPECT_EQ(ServerListService::serverListServiceUrl(), "https://servers.zelvor.invalid/server-list");
   struct Case {
     const char* file;  // nullptr: no file
     std::string url;
@@ -256,10 +261,10 @@ TEST_F(ServerListTest, AddressFromTheAssetFile) {
       writeAsset(c.file);
     else
       AssetFiles::setFolder((tmp.path() / "nowhere").string());
-    EXPECT_EQ(ApiServer::serverListServiceUrl(), c.url);
+    EXPECT_EQ(ServerListService::serverListServiceUrl(), c.url);
   }
   setenv("ZELVOR_SERVER_LIST_URL", "https://127.0.0.1:4443/server-list", 1);
-  EXPECT_EQ(ApiServer::serverListServiceUrl(), "https://127.0.0.1:4443/server-list");
+  EXPECT_EQ(ServerListService::serverListServiceUrl(), "https://127.0.0.1:4443/server-list");
 }
 
 TEST_F(ServerListTest, ServersFromTheReply) {
@@ -275,7 +280,7 @@ TEST_F(ServerListTest, ServersFromTheReply) {
     list.emplace_back(Value::Map{{"name", Value("127.0.0.1:8443")}});
     return fake.reply(Value::Map{{"Server-List", Value(list)}}, false);
   });
-  auto servers = runSync(ApiServer::createServerListFromAssetUrl());
+  auto servers = runSync(ServerListService::createServerListFromAssetUrl());
   ASSERT_EQ(fake.requests().size(), 1u);
   EXPECT_EQ(fake.requests()[0].url, "https://list.test/servers");
   EXPECT_EQ(fake.requests()[0].text, "");
@@ -297,7 +302,7 @@ TEST_F(ServerListTest, ServersFromTheReply) {
     return FakeVotingServer::Reply(r);
   });
   writeAsset("kaputt");
-  EXPECT_TRUE(runSync(ApiServer::createServerListFromAssetUrl()).empty());
+  EXPECT_TRUE(runSync(ServerListService::createServerListFromAssetUrl()).empty());
   EXPECT_EQ(fake.requests().back().url, "https://");
 }
 

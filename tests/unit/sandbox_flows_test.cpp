@@ -67,7 +67,7 @@ class SandboxFlowsTest : public ::testing::Test {
     EXPECT_EQ(codes.size(), 1u);
     if (codes.empty()) return nullptr;
     lastCode = codes[0];
-    CredentialResponse r = runSync(wallet->requestCredentialsFromLot(event, codes[0], server));
+    CredentialResponse r = runSync(wallet->requestCredentialsFromLot(event, codes[0], server, nullptr));
     EXPECT_TRUE(r.lotOk) << r.lotResponse.errorMessage().value_or("");
     EXPECT_TRUE(r.submissionOk) << r.submissionResponse.errorMessage().value_or("");
     return r.account;
@@ -317,10 +317,11 @@ TEST_F(SandboxFlowsOwnSandboxTest, RedeemVoteEveryTypeReplaceCloseAndRead) {
   stranger.userId = "p-unbekannt";
   EXPECT_NE(shown(send(stranger, *event, *beitrag)).find("(Code: 103)"), std::string::npos);
   // A lot code already redeemed, and one that is unknown or malformed.
-  CredentialResponse again = runSync(wallet->requestCredentialsFromLot(event, lastCode, server));
+  CredentialResponse again = runSync(wallet->requestCredentialsFromLot(event, lastCode, server, nullptr));
   EXPECT_FALSE(again.lotOk);
   EXPECT_NE(shown(again.lotResponse).find("(Code: 203)"), std::string::npos) << shown(again.lotResponse);
-  CredentialResponse unknown = runSync(wallet->requestCredentialsFromLot(event, "XXXX-XXXX-XXXX", server));
+  CredentialResponse unknown =
+      runSync(wallet->requestCredentialsFromLot(event, "XXXX-XXXX-XXXX", server, nullptr));
   EXPECT_FALSE(unknown.lotOk);
   EXPECT_NE(shown(unknown.lotResponse).find("(Code: 20"), std::string::npos) << shown(unknown.lotResponse);
 }
@@ -360,7 +361,8 @@ TEST_F(SandboxFlowsOwnSandboxTest, IdentityVerificationDepositedLotCodeAndReRegi
   ASSERT_TRUE(deposit->lotCode) << "the deposited code did not decrypt";
   EXPECT_TRUE(std::regex_match(*deposit->lotCode, std::regex("[0-9]{4}-[0-9]{4}-[0-9]{4}")));
   EXPECT_FALSE(runSync(deposit->wrongCodeAlreadySaved()));
-  CredentialResponse redeemed = runSync(wallet->requestCredentialsFromLot(ua, *deposit->lotCode, server));
+  CredentialResponse redeemed =
+      runSync(wallet->requestCredentialsFromLot(ua, *deposit->lotCode, server, nullptr));
   ASSERT_TRUE(redeemed.lotOk) << ErrorMessage(redeemed.lotResponse).displayText;
   ASSERT_TRUE(redeemed.submissionOk) << ErrorMessage(redeemed.submissionResponse).displayText;
   auto account = redeemed.account;
@@ -419,9 +421,9 @@ TEST_F(SandboxFlowsOwnSandboxTest, IdentityVerificationDepositedLotCodeAndReRegi
   ASSERT_TRUE(unreadable);
   EXPECT_FALSE(unreadable->lotCode);
   EXPECT_FALSE(runSync(unreadable->wrongCodeAlreadySaved()));
-  runSync(unreadable->setAsWrong());
+  runSync(unreadable->setAsWrong(other, nullptr));
   EXPECT_TRUE(runSync(unreadable->wrongCodeAlreadySaved()));
-  runSync(unreadable->setAsWrong());
+  runSync(unreadable->setAsWrong(other, nullptr));
   EXPECT_EQ(otherServer->accounts->size(), 1u);
 }
 
@@ -545,7 +547,7 @@ TEST_F(SandboxFlowsTest, MalformedForgedAndUnknownRequestsAreRefused) {
            Lot{malformedCode, "Der Teilnahmecode ist fehlerhaft. Bitte prüfe Deine Eingabe. (Code: 201)"},
            Lot{unknownCode, "Dieser Teilnahmecode ist für diese Veranstaltung nicht bekannt. (Code: 202)"},
        }) {
-    CredentialResponse r = runSync(wallet->requestCredentialsFromLot(ua, c.code, server));
+    CredentialResponse r = runSync(wallet->requestCredentialsFromLot(ua, c.code, server, nullptr));
     EXPECT_FALSE(r.lotOk);
     EXPECT_FALSE(r.account);
     EXPECT_EQ(ErrorMessage(r.lotResponse).displayText, c.shown);

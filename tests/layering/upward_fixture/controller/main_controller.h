@@ -1,0 +1,2 @@
+#pragma once
+// A controller, for the layering check's own test.

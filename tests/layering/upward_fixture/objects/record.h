@@ -1,0 +1,3 @@
+#pragma once
+// A record that reaches up to a controller: the layering check must report this include.
+#include "controller/main_controller.h"
