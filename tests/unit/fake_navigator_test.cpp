@@ -44,11 +44,15 @@ TEST(FakeNavigator, RemovedRouteGivesEmptyResult) {
   auto task = pushAndWait(nav, Route("A"));
   task.start();
   const int id = nav.currentRouteId();
-  nav.push(Route("B")).start();
+  auto covering = nav.push(Route("B"));
+  covering.start();
   nav.removeRoute(id);
   EXPECT_EQ(nav.top(), "B");
   EXPECT_EQ(nav.depth(), 2);
-  EXPECT_TRUE(runSync(std::move(task)).empty());
+  // The task is already running: wait for it rather than starting it again.
+  for (int i = 0; i < 1000 && !task.done(); ++i) detail::iterateMainContext(true);
+  ASSERT_TRUE(task.done());
+  EXPECT_TRUE(task.result().empty());
 }
 
 }  // namespace
