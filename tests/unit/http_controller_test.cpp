@@ -316,7 +316,9 @@ TEST(HttpControllerTest, SplicedReplyFailsTheSignedRequest) {
     EXPECT_EQ(r.isOk("t"), good);
     EXPECT_EQ(r.signatureFailed(), !good);
     // The Signature key stays in what is read.
-    if (good) EXPECT_EQ(r.bodyMap->find("Signature")->asText(), signature);
+    if (good) {
+      EXPECT_EQ(r.bodyMap->find("Signature")->asText(), signature);
+    }
   }
 }
 
