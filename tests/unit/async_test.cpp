@@ -79,10 +79,13 @@ struct FrameEnd {
   ~FrameEnd() { *ended = true; }
 };
 
-// Runs the main context until cond holds (bounded: a hang fails instead of blocking the run).
+// Runs the main context until cond holds (bounded: a missed wake-up fails instead of hanging).
 template <typename Cond>
 bool pumpUntil(Cond cond) {
-  for (int i = 0; i < 100000 && !cond(); ++i) detail::iterateMainContext(true);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!cond() && std::chrono::steady_clock::now() < end) {
+    if (!detail::iterateMainContext(false)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
   return cond();
 }
 

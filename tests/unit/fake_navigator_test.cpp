@@ -50,7 +50,7 @@ TEST(FakeNavigator, RemovedRouteGivesEmptyResult) {
   EXPECT_EQ(nav.top(), "B");
   EXPECT_EQ(nav.depth(), 2);
   // The task is already running: wait for it rather than starting it again.
-  for (int i = 0; i < 1000 && !task.done(); ++i) detail::iterateMainContext(true);
+  for (int i = 0; i < 1000 && !task.done(); ++i) detail::iterateMainContext(false);
   ASSERT_TRUE(task.done());
   EXPECT_TRUE(task.result().empty());
 }
