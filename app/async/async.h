@@ -153,6 +153,14 @@ void spawn(const Owner& owner, Task<T> task, std::string tag = "spawn") {
   spawn(owner.cancellationToken(), std::move(task), std::move(tag));
 }
 
+template <typename Owner, typename T>
+  requires requires(const Owner& o) {
+    { o.cancellationToken() } -> std::convertible_to<CancellationToken>;
+  }
+void spawn(const std::shared_ptr<Owner>& owner, Task<T> task, std::string tag = "spawn") {
+  spawn(owner->cancellationToken(), std::move(task), std::move(tag));
+}
+
 // Starts a task bound to the life of an owner held elsewhere: once the owner is destroyed, the
 // flow ends at its next resumption. The task does not keep the owner alive.
 template <typename Owner, typename T>

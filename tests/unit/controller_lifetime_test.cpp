@@ -84,7 +84,7 @@ TEST(ControllerOwnedFlowTest, ReleasingTheRouteCancelsItsControllersFlows) {
   ControllerRegistry reg;
   auto kept = reg.put(std::make_shared<PageController>(), 3);  // a page still holds it
   bool after = false;
-  kept->spawnOwned(kept->loadLater(100, &after));
+  spawn(kept, kept->loadLater(100, &after));  // the owner as shared_ptr: bound, not kept alive
   reg.releaseRoute(3);
   EXPECT_TRUE(kept->ownedFlowsCancelled());
   clock.advance(100);
