@@ -1,6 +1,8 @@
 #pragma once
 // VirtualClock: a timer driver for delay() whose time moves only when a test advances it, so
-// ten-second waits take no time and fire in a known order. Installed while it lives.
+// ten-second waits take no time and fire in a known order. Installed while it lives; a test
+// advances past the timers it started (or destroys their tasks) before the clock goes, since a
+// frame destroyed later would cancel its timer with a clock that no longer exists.
 #include <cstdint>
 #include <functional>
 #include <map>
