@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "async/async.h"
 #include "async/task.h"
@@ -21,10 +22,15 @@ class Completer {
   bool complete(T value) {
     if (state_->value) return false;
     state_->value.emplace(std::move(value));
-    if (state_->waiter) {
+    if (!state_->waiters.empty()) {
       auto st = state_;
       detail::postToMainContext([st] {
-        if (auto h = std::exchange(st->waiter, {})) h.resume();
+        // Each resumed waiter may destroy others (their awaiters then leave the list).
+        while (!st->waiters.empty()) {
+          auto h = st->waiters.front();
+          st->waiters.erase(st->waiters.begin());
+          h.resume();
+        }
       });
     }
     return true;
@@ -32,15 +38,15 @@ class Completer {
 
   bool isCompleted() const { return state_->value.has_value(); }
 
-  // A task that finishes with the value once it is there. Several waits share the value; only
-  // the last one started is resumed on completion, so wait once.
+  // A task that finishes with the value once it is there. Several waits share the value and
+  // every one of them is resumed on completion.
   // The task holds the shared state, not the Completer, so it may outlive this object.
   Task<T> wait() const { return waitFor(state_); }
 
  private:
   struct State {
     std::optional<T> value;
-    std::coroutine_handle<> waiter;
+    std::vector<std::coroutine_handle<>> waiters;
   };
   static Task<T> waitFor(std::shared_ptr<State> st) {
     // A named awaiter: GCC 12 destroys a non-trivial temporary awaiter twice when await_ready
@@ -55,12 +61,18 @@ class Completer {
     bool await_ready() const noexcept { return st->value.has_value(); }
     void await_suspend(std::coroutine_handle<> h) noexcept {
       mine = h;
-      st->waiter = h;
+      st->waiters.push_back(h);
     }
     T await_resume() const { return *st->value; }
     // A waiting task destroyed before completion must not be resumed later.
     ~Awaiter() {
-      if (mine && st->waiter == mine) st->waiter = {};
+      if (!mine || !st) return;
+      for (auto it = st->waiters.begin(); it != st->waiters.end(); ++it) {
+        if (*it == mine) {
+          st->waiters.erase(it);
+          break;
+        }
+      }
     }
   };
   std::shared_ptr<State> state_;

@@ -5,11 +5,17 @@
 namespace zelvor {
 
 void Controller::updateMe() {
-  // Copy first: a listener may add or remove listeners while being called.
-  std::vector<Listener> current;
-  current.reserve(listeners_.size());
-  for (const auto& [id, l] : listeners_) current.push_back(l);
-  for (const auto& l : current) l();
+  // The ids of this dispatch first: a listener may add or remove listeners while being called.
+  std::vector<int> ids;
+  ids.reserve(listeners_.size());
+  for (const auto& entry : listeners_) ids.push_back(entry.first);
+  for (int id : ids) {
+    auto it = listeners_.find(id);
+    if (it == listeners_.end()) continue;  // removed by an earlier listener
+    // A copy: the listener may remove itself while it runs.
+    Listener listener = it->second;
+    listener();
+  }
 }
 
 int Controller::addListener(Listener listener) {

@@ -1,5 +1,7 @@
 #include "controller/controller_registry.h"
 
+#include <vector>
+
 namespace zelvor {
 
 ControllerRegistry& ControllerRegistry::instance() {
@@ -9,11 +11,16 @@ ControllerRegistry& ControllerRegistry::instance() {
 
 void ControllerRegistry::releaseRoute(int routeId) {
   if (routeId == 0) return;
+  // Dropped after the loop: a destructor may use the registry.
+  std::vector<std::shared_ptr<void>> released;
   for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->second.routeId == routeId)
+    if (it->second.routeId == routeId) {
+      if (it->second.controller) it->second.controller->cancelOwnedFlows();
+      released.push_back(std::move(it->second.object));
       it = entries_.erase(it);
-    else
+    } else {
       ++it;
+    }
   }
 }
 

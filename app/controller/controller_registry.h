@@ -3,10 +3,13 @@
 // whole run; the others are released together with the route that created them.
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "controller/controller.h"
 
 namespace zelvor {
 
@@ -20,7 +23,9 @@ class ControllerRegistry {
   std::shared_ptr<T> put(std::shared_ptr<T> controller, int routeId = 0) {
     auto key = std::type_index(typeid(T));
     if (auto it = entries_.find(key); it != entries_.end()) return std::static_pointer_cast<T>(it->second.object);
-    entries_.emplace(key, Entry{controller, routeId});
+    Controller* base = nullptr;
+    if constexpr (std::is_base_of_v<Controller, T>) base = controller.get();
+    entries_.emplace(key, Entry{controller, routeId, base});
     return controller;
   }
 
@@ -36,7 +41,8 @@ class ControllerRegistry {
     return entries_.erase(std::type_index(typeid(T))) > 0;
   }
 
-  // Releases every non-permanent controller registered with this route.
+  // Releases every non-permanent controller registered with this route, cancelling the flows
+  // they own before dropping them.
   void releaseRoute(int routeId);
   // Forgets everything (tests).
   void clear() { entries_.clear(); }
@@ -45,6 +51,8 @@ class ControllerRegistry {
   struct Entry {
     std::shared_ptr<void> object;
     int routeId;
+    // The same object when it is a Controller (for its cancellation source).
+    Controller* controller = nullptr;
   };
   std::unordered_map<std::type_index, Entry> entries_;
 };

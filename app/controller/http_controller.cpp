@@ -150,7 +150,8 @@ Task<ServerResponse> HttpController::serverRequest(Value::Map map, std::optional
 }
 
 Task<ServerResponse> HttpController::sendToServer(std::string url, std::string text, std::string loc) {
-  Log::d(tag, "sendToServer (" + loc + ") url: " + url + "\n" + kSeparator + "\n" + text + "\n" + kSeparator);
+  Log::d(tag, "sendToServer (" + loc + ") url: " + url + "\n" + kSeparator + "\n" + Log::excerpt(text) + "\n" +
+                  kSeparator);
   ServerResponse response;
   response.waiting = true;
   response.requestBody = text;
@@ -181,7 +182,8 @@ Task<ServerResponse> HttpController::sendToServer(std::string url, std::string t
   }
   Log::d(tag, "sendToServer (" + loc + ") statusCode: " +
                   (response.statusCode ? std::to_string(*response.statusCode) : std::string("null")) +
-                  ", statusText: " + response.statusText.value_or("") + "\n" + response.body.value_or(""));
+                  ", statusText: " + Log::excerpt(response.statusText.value_or("")) + "\n" +
+                  Log::excerpt(response.body.value_or("")));
   co_return response;
 }
 
@@ -193,12 +195,9 @@ std::string HttpController::normaliseLineEnds(std::string_view text) {
 }
 
 std::string HttpController::_extractMessageFromResponseBody(std::string_view normalisedText) {
-  std::string text(normalisedText);
-  const size_t nl = text.find('\n');
-  if (nl == std::string::npos || nl == 0) return text;
-  const std::string firstLine = text.substr(0, nl + 1);
-  replaceAll(text, firstLine, "");
-  return text;
+  const size_t nl = normalisedText.find('\n');
+  if (nl == std::string_view::npos || nl == 0) return std::string(normalisedText);
+  return std::string(normalisedText.substr(nl + 1));
 }
 
 bool HttpController::_verifyResponseSignature(std::string_view body, const PublicKey& serverKey) {
@@ -216,7 +215,16 @@ bool HttpController::_verifyResponseSignature(std::string_view body, const Publi
     return false;
   }
   const std::string signature = SUtils::trim(value->asText());
-  const bool ok = MyEcCrypt::verifySignature(_extractMessageFromResponseBody(text), signature, serverKey);
+  const std::string signedText = _extractMessageFromResponseBody(text);
+  // What is parsed is the signature line plus the signed text, so the signed text must not
+  // carry the signature line (or its value) a second time: a copy spliced in would be read
+  // as part of the reply without being part of what was verified.
+  if (text.find('\n') == std::string::npos || signedText.find(firstLine) != std::string::npos ||
+      (!signature.empty() && signedText.find(signature) != std::string::npos)) {
+    Log::d(tag, "_verifyResponseSignature: the signature line occurs again in the reply");
+    return false;
+  }
+  const bool ok = MyEcCrypt::verifySignature(signedText, signature, serverKey);
   Log::d(tag, "_verifyResponseSignature: signature " + signature + " => " + (ok ? "true" : "false"));
   return ok;
 }

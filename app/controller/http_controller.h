@@ -3,6 +3,8 @@
 // as YAML text, signs it, posts it with the protocol headers, reads and judges the reply and,
 // for signed requests to a server whose key is known, verifies the reply's signature.
 // A new HttpController is made for each request; it keeps nothing between requests.
+// A request awaited by a flow bound to an owner (spawn with an owner, Controller::spawnOwned)
+// is aborted when the owner is cancelled; the flow then ends without a ServerResponse.
 #include <memory>
 #include <optional>
 #include <string>

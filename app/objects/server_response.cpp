@@ -41,7 +41,12 @@ bool ServerResponse::fail(std::string message, std::string_view loc) {
 bool ServerResponse::isOk(std::string_view loc) {
   const std::string where(loc);
   if (!statusCode) return fail("statusCode is Null!", loc);
-  if (*statusCode != 200) return fail("statusCode is: " + std::to_string(*statusCode) + "!", loc);
+  if (*statusCode != 200) {
+    std::string message = "statusCode is: " + std::to_string(*statusCode) + "!";
+    // An unreadable reply says why, not only its made-up status.
+    if (*statusCode == 999 && readProblem_) message += " " + *readProblem_;
+    return fail(std::move(message), loc);
+  }
   if (!body) return fail("body is Null!", loc);
   if (!bodyMap) return fail("bodyMap is Null!", loc);
 
@@ -76,6 +81,7 @@ bool ServerResponse::isOk(std::string_view loc) {
 
 std::optional<Value::Map> ServerResponse::fillBodyMap(const std::optional<std::string>& text) {
   bodyMap.reset();
+  readProblem_.reset();
   std::string problem;
   if (!text) {
     problem = "no reply text";
@@ -102,6 +108,7 @@ std::optional<Value::Map> ServerResponse::fillBodyMap(const std::optional<std::s
     }
   }
   record("Could not convert server's YAML message:\n " + problem);
+  readProblem_ = problem;
   statusCode = 999;
   return std::nullopt;
 }

@@ -67,6 +67,8 @@ class ServerResponse {
   std::optional<std::string> errorMessage_;
   std::optional<std::string> callerFailure_;
   std::optional<std::string> signatureFailure_;
+  // Why fillBodyMap could not read the reply; shown with status 999.
+  std::optional<std::string> readProblem_;
   bool signatureFailed_ = false;
 };
 

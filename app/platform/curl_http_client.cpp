@@ -81,9 +81,18 @@ enum class Phase { Connecting, AwaitingHead, HeadArrived };
 
 struct Exchange {
   const CurlHttpClient::Options* options = nullptr;
+  const CancellationToken* cancellation = nullptr;
   Phase phase = Phase::Connecting;
+  Clock::time_point started = Clock::now();
   Clock::time_point sendStarted;
+  // The low-speed window: since when, and the bytes read at its start.
+  bool windowOpen = false;
+  Clock::time_point windowStart;
+  curl_off_t windowBytes = 0;
+  bool cancelled = false;
   bool headTimedOut = false;
+  bool transferTimedOut = false;
+  bool tooSlow = false;
   bool bodyTooLarge = false;
   long lastStatus = 0;
   std::string reason;
@@ -96,6 +105,7 @@ int onPrereq(void* userData, char*, char*, int, int) {
   auto* ex = static_cast<Exchange*>(userData);
   ex->phase = Phase::AwaitingHead;
   ex->sendStarted = Clock::now();
+  ex->windowOpen = false;
   return CURL_PREREQFUNC_OK;
 }
 
@@ -139,11 +149,37 @@ size_t onBody(char* data, size_t size, size_t count, void* userData) {
   return n;
 }
 
-int onProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+// Called about once a second, and whenever data moves. A non-zero result aborts the transfer.
+int onProgress(void* userData, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
   auto* ex = static_cast<Exchange*>(userData);
-  if (ex->phase == Phase::AwaitingHead && Clock::now() - ex->sendStarted > ex->options->headTimeout) {
+  const auto& options = *ex->options;
+  if (ex->cancellation && ex->cancellation->isCancelled()) {
+    ex->cancelled = true;
+    return 1;
+  }
+  const auto now = Clock::now();
+  if (now - ex->started > options.transferTimeout) {
+    ex->transferTimedOut = true;
+    return 1;
+  }
+  if (ex->phase == Phase::AwaitingHead && now - ex->sendStarted > options.headTimeout) {
     ex->headTimedOut = true;
-    return 1;  // aborts the transfer
+    return 1;
+  }
+  if (ex->phase == Phase::HeadArrived) {
+    if (!ex->windowOpen) {
+      ex->windowOpen = true;
+      ex->windowStart = now;
+      ex->windowBytes = received;
+    } else if (now - ex->windowStart >= options.lowSpeedTime) {
+      const double elapsed = std::chrono::duration<double>(now - ex->windowStart).count();
+      if (static_cast<double>(received - ex->windowBytes) < options.lowSpeedBytesPerSecond * elapsed) {
+        ex->tooSlow = true;
+        return 1;
+      }
+      ex->windowStart = now;
+      ex->windowBytes = received;
+    }
   }
   return 0;
 }
@@ -193,8 +229,10 @@ std::optional<std::string> checkUrl(const std::string& url) {
 }  // namespace
 
 HttpResult CurlHttpClient::perform(const std::string& url, const std::optional<std::string>& body,
-                                   const HttpHeaders& headers, const Options& options) {
+                                   const HttpHeaders& headers, const Options& options,
+                                   const CancellationToken& cancellation) {
   if (auto problem = checkUrl(url)) return failure(HttpFailure::InvalidRequest, *problem);
+  if (cancellation.isCancelled()) return failure(HttpFailure::Transport, kCancelled);
 
   CURL* curl = threadHandle();
   if (!curl) return failure(HttpFailure::InvalidRequest, "HTTP client could not be created");
@@ -202,6 +240,7 @@ HttpResult CurlHttpClient::perform(const std::string& url, const std::optional<s
 
   Exchange ex;
   ex.options = &options;
+  ex.cancellation = &cancellation;
   char errorBuffer[CURL_ERROR_SIZE] = {0};
   std::vector<X509Ptr> anchors = extraTrustAnchors();
 
@@ -244,10 +283,6 @@ HttpResult CurlHttpClient::perform(const std::string& url, const std::optional<s
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &ex);
-  // A body that stops moving is given up as well; a slow but moving one is not.
-  const long stallSeconds = static_cast<long>((options.headTimeout.count() + 999) / 1000) + 5;
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
 
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &ex);
@@ -270,6 +305,16 @@ HttpResult CurlHttpClient::perform(const std::string& url, const std::optional<s
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
 
   if (rc != CURLE_OK) {
+    if (ex.cancelled) return failure(HttpFailure::Transport, kCancelled);
+    if (ex.transferTimedOut) {
+      return failure(HttpFailure::Transport, "Reply took too long: not complete within " +
+                                                 seconds(options.transferTimeout) + " seconds");
+    }
+    if (ex.tooSlow) {
+      return failure(HttpFailure::Transport,
+                     "Reply took too long: less than " + std::to_string(options.lowSpeedBytesPerSecond) +
+                         " bytes per second over " + seconds(options.lowSpeedTime) + " seconds");
+    }
     if (ex.headTimedOut) {
       return failure(HttpFailure::Transport,
                      "No reply from server within " + seconds(options.headTimeout) + " seconds");
@@ -298,18 +343,22 @@ struct Job {
   std::optional<std::string> body;
   HttpHeaders headers;
   CurlHttpClient::Options options;
-  HttpResult operator()() const { return CurlHttpClient::perform(url, body, headers, options); }
+  CancellationToken cancellation;
+  HttpResult operator()() const { return CurlHttpClient::perform(url, body, headers, options, cancellation); }
 };
 }  // namespace
 
 Task<HttpResult> CurlHttpClient::post(std::string url, std::string body, HttpHeaders headers) {
-  Job job{std::move(url), std::move(body), std::move(headers), options_};
+  // The flow's token reaches the transfer; when it is cancelled the awaiting flow ends as well.
+  CancellationToken cancellation = co_await currentCancellation();
+  Job job{std::move(url), std::move(body), std::move(headers), options_, std::move(cancellation)};
   HttpResult result = co_await offload(std::move(job));
   co_return result;
 }
 
 Task<HttpResult> CurlHttpClient::get(std::string url, HttpHeaders headers) {
-  Job job{std::move(url), std::nullopt, std::move(headers), options_};
+  CancellationToken cancellation = co_await currentCancellation();
+  Job job{std::move(url), std::nullopt, std::move(headers), options_, std::move(cancellation)};
   HttpResult result = co_await offload(std::move(job));
   co_return result;
 }

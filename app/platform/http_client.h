@@ -2,7 +2,9 @@
 // The HTTP client the core talks to servers through: POST of a text body and GET, each with
 // request headers. Implementations never throw for transport or HTTP failures; they describe
 // them in the result. The production client is CurlHttpClient (curl_http_client.h); tests may
-// install a factory that makes fakes.
+// install a factory that makes fakes. The awaiting flow's cancellation token (see
+// currentCancellation in async/task.h) reaches the client: a cancelled flow's transfer is
+// aborted and the flow ends with OperationCancelled instead of a result.
 #include <functional>
 #include <memory>
 #include <optional>

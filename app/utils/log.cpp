@@ -62,6 +62,32 @@ void Log::write(Level level, std::string_view tag, std::string_view message) {
   std::fflush(stdout);
 }
 
+std::string Log::excerpt(std::string_view text, size_t maxBytes) {
+  size_t keep = text.size();
+  if (keep > maxBytes) {
+    keep = maxBytes;
+    // Do not split a UTF-8 sequence: step back over continuation bytes.
+    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(keep + 32);
+  for (size_t i = 0; i < keep; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n' || c == '\t' || (c >= 0x20 && c != 0x7f)) {
+      out += static_cast<char>(c);
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xf];
+    }
+  }
+  if (keep < text.size()) out += "… (" + std::to_string(text.size()) + " bytes)";
+  return out;
+}
+
 void Log::d(std::string_view tag, std::string_view message) { write(Level::Debug, tag, message); }
 void Log::i(std::string_view tag, std::string_view message) { write(Level::Info, tag, message); }
 void Log::w(std::string_view tag, std::string_view message) { write(Level::Warning, tag, message); }

@@ -17,6 +17,11 @@ class Log {
   static void e(std::string_view tag, std::string_view message);
   static void spacer();
 
+  // A received or sent text made safe for a log line: control characters other than line break
+  // and tab escaped (\xNN, \r), cut after maxBytes with "… (N bytes)" naming the full size.
+  static constexpr size_t kExcerptBytes = 4096;
+  static std::string excerpt(std::string_view text, size_t maxBytes = kExcerptBytes);
+
   // The exact console line for a call (without the trailing newline).
   static std::string format(Level level, std::string_view tag, std::string_view message);
 

@@ -431,7 +431,16 @@ TEST_F(TransportTest, HeadTimeOutDoesNotCutALongBody) {
   EXPECT_EQ(r.bodyMap->find("a")->asText(), "xxx");
 }
 
-TEST_F(TransportTest, ServerThatNeverAnswersTimesOutAfterFifteenSeconds) {
+TEST_F(TransportTest, ServerThatNeverAnswersTimesOutAfterTheHeadTimeOut) {
+  // The standard settings: 15 s to connect and 15 s to the reply's head, 60 s in all, and a
+  // reply slower than 1 KiB/s over 10 s fails. The test runs them shortened.
+  const CurlHttpClient::Options standard;
+  EXPECT_EQ(standard.connectTimeout, 15000ms);
+  EXPECT_EQ(standard.headTimeout, 15000ms);
+  EXPECT_EQ(standard.transferTimeout, 60000ms);
+  EXPECT_EQ(standard.lowSpeedBytesPerSecond, 1024);
+  EXPECT_EQ(standard.lowSpeedTime, 10000ms);
+
   std::mutex mutex;
   std::condition_variable released;
   bool done = false;
@@ -444,8 +453,10 @@ TEST_F(TransportTest, ServerThatNeverAnswersTimesOutAfterFifteenSeconds) {
   });
   peer.start();
 
+  CurlHttpClient::Options quick;
+  quick.headTimeout = 1500ms;
   const auto start = std::chrono::steady_clock::now();
-  ServerResponse r = post(peer.url(), "Message-Type: x\n");
+  ServerResponse r = post(peer.url(), "Message-Type: x\n", std::make_shared<CurlHttpClient>(quick));
   const auto elapsed = std::chrono::steady_clock::now() - start;
   {
     std::lock_guard lock(mutex);
@@ -454,12 +465,141 @@ TEST_F(TransportTest, ServerThatNeverAnswersTimesOutAfterFifteenSeconds) {
   released.notify_all();
 
   EXPECT_EQ(r.statusCode, 400);
-  EXPECT_EQ(r.statusText, "No reply from server within 15 seconds");
+  EXPECT_EQ(r.statusText, "No reply from server within 1.5 seconds");
   EXPECT_FALSE(r.body);
   const ErrorMessage display(r);
   EXPECT_EQ(display.displayText.rfind("[ERROR]: ", 0), 0u) << display.displayText;
-  EXPECT_GE(elapsed, 14s);
-  EXPECT_LT(elapsed, 45s);  // not the peer's 60 s: the client gave up
+  EXPECT_GE(elapsed, 1400ms);
+  EXPECT_LT(elapsed, 30s);  // not the peer's 60 s: the client gave up
+}
+
+// A peer that sends the head at once and then `bytes` every `every` until the client goes away
+// (or `limit` passes, so that a client that never gives up ends the test with a failure).
+void serveTrickle(TlsPeer& peer, size_t bytes, std::chrono::milliseconds every, std::chrono::seconds limit) {
+  peer.server().Post("/", [=](const httplib::Request&, httplib::Response& res) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    res.set_chunked_content_provider("text/plain", [=](size_t offset, httplib::DataSink& sink) {
+      if (std::chrono::steady_clock::now() > end) {
+        sink.done();
+        return true;
+      }
+      if (offset > 0) std::this_thread::sleep_for(every);
+      const std::string piece = offset == 0 ? std::string("a: ") : std::string(bytes, 'x');
+      return sink.write(piece.data(), piece.size());
+    });
+  });
+}
+
+TEST_F(TransportTest, TricklingRepliesTakeTooLong) {
+  struct Case {
+    std::string name;
+    size_t bytes;
+    std::chrono::milliseconds every;
+    CurlHttpClient::Options options;
+    std::string message;
+  };
+  CurlHttpClient::Options slow;  // 2 bytes per 100 ms under a 1 KiB/s floor
+  slow.lowSpeedTime = 1000ms;
+  CurlHttpClient::Options endless;  // fast enough, but never finished
+  endless.lowSpeedBytesPerSecond = 0;
+  endless.transferTimeout = 1500ms;
+  const Case cases[] = {
+      {"below the speed floor", 2, 100ms, slow,
+       "Reply took too long: less than 1024 bytes per second over 1 seconds"},
+      {"beyond the whole deadline", 4096, 50ms, endless, "Reply took too long: not complete within 1.5 seconds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TlsPeer peer(pki_->local);
+    serveTrickle(peer, c.bytes, c.every, 20s);
+    peer.start();
+    ServerResponse r = post(peer.url(), "x", std::make_shared<CurlHttpClient>(c.options));
+    EXPECT_EQ(r.statusCode, 400);
+    EXPECT_EQ(r.statusText, c.message);
+    EXPECT_FALSE(r.body);
+    EXPECT_EQ(r.errorMessage(), "[ERROR]: " + c.message);
+  }
+}
+
+// Sets a flag when the coroutine frame holding it is destroyed.
+struct FrameEnd {
+  bool* ended;
+  ~FrameEnd() { *ended = true; }
+};
+
+Task<void> postAndMark(std::shared_ptr<HttpClient> client, std::string url, bool* after, bool* ended) {
+  FrameEnd end{ended};
+  HttpController http(std::move(client));
+  ServerResponse r = co_await http.sendToServer(std::move(url), "Message-Type: x\n", "test");
+  *after = true;
+}
+
+template <typename Cond>
+bool pumpUntil(Cond cond, std::chrono::seconds limit = 20s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!cond() && std::chrono::steady_clock::now() < end) detail::iterateMainContext(false);
+  return cond();
+}
+
+TEST_F(TransportTest, CancellingTheOwnerAbortsTheTransferAndEndsTheFlow) {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool done = false;
+  std::atomic<int> hits{0};
+  TlsPeer peer(pki_->local);
+  peer.server().set_read_timeout(60, 0);
+  peer.server().Post("/", [&](const httplib::Request&, httplib::Response& res) {
+    ++hits;
+    std::unique_lock lock(mutex);
+    released.wait_for(lock, 60s, [&] { return done; });
+    res.set_content("Message-Type: x", "text/plain");
+  });
+  peer.start();
+  auto release = [&] {
+    {
+      std::lock_guard lock(mutex);
+      done = true;
+    }
+    released.notify_all();
+  };
+
+  // The time-outs stay far away: only the cancellation can end the exchange in time.
+  CurlHttpClient::Options patient;
+  patient.headTimeout = 60000ms;
+  auto client = std::make_shared<CurlHttpClient>(patient);
+
+  // Through the flow: the owner goes, the flow ends without running the code after the await.
+  {
+    CancellationSource owner;
+    bool after = false, ended = false;
+    spawn(owner, postAndMark(client, peer.url(), &after, &ended), "TransportTest");
+    ASSERT_TRUE(pumpUntil([&] { return hits.load() == 1; }));
+    owner.cancel();
+    ASSERT_TRUE(pumpUntil([&] { return ended; }));
+    EXPECT_FALSE(after);
+  }
+  // The blocking exchange itself reports the abort while the peer still holds the request.
+  {
+    CancellationSource owner;
+    std::optional<HttpResult> result;
+    std::thread worker([&] {
+      result = CurlHttpClient::perform(peer.url(), std::string("x"), {}, patient, owner.token());
+    });
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (hits.load() < 2 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(hits.load(), 2);
+    owner.cancel();
+    worker.join();
+    {
+      std::lock_guard lock(mutex);
+      EXPECT_FALSE(done);  // the peer never answered: the client gave up
+    }
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->failure, HttpFailure::Transport);
+    EXPECT_EQ(result->statusText, CurlHttpClient::kCancelled);
+    EXPECT_FALSE(result->body);
+  }
+  release();
 }
 
 TEST_F(TransportTest, MalformedAddressesAreNotSent) {

@@ -6,6 +6,7 @@
 #include "controller/controller_registry.h"
 #include "objects/error_message.h"
 #include "objects/server_response.h"
+#include "virtual_clock.h"
 
 namespace zelvor {
 namespace {
@@ -72,22 +73,21 @@ TEST_F(SnackBarControllerTest, BarCarriesCopyTextAndCloseCallback) {
   EXPECT_EQ(c->lastResponseId, "x");
 }
 
-Task<void> waitMs(unsigned ms) {
-  co_await delay(ms);
-}
-
 TEST_F(SnackBarControllerTest, HidesAfterTenSecondsAndANewBarRestartsTheTime) {
+  test::VirtualClock clock;
   auto c = ErrorMessageSnackBarController::to();
   EXPECT_EQ(ErrorMessageSnackBarController::kShowMillis, 10000u);
   ASSERT_TRUE(build(ErrorBarInput{"a", std::nullopt, "erste", ""}));
-  runSync(waitMs(6000));
+  clock.advance(6000);
   EXPECT_TRUE(c->visibleBar());
   // A second failure replaces the bar; the first bar's timer must not hide it.
   ASSERT_TRUE(build(ErrorBarInput{"b", std::nullopt, "zweite", ""}));
-  runSync(waitMs(4500));
+  clock.advance(4500);
   ASSERT_TRUE(c->visibleBar());
   EXPECT_EQ(c->visibleBar()->message, "zweite");
-  runSync(waitMs(6000));
+  clock.advance(5499);
+  EXPECT_TRUE(c->visibleBar());
+  clock.advance(1);  // ten seconds after the second bar
   EXPECT_FALSE(c->visibleBar());
 }
 

@@ -16,6 +16,7 @@
 #include "test_support.h"
 #include "utils/crypt/crypto_primitives.h"
 #include "utils/crypt/my_ec_crypt.h"
+#include "utils/log.h"
 
 namespace zelvor {
 namespace {
@@ -267,6 +268,14 @@ TEST(HttpControllerTest, ReplySignatureVerificationTable) {
       {"text changed", good + "\nExtra: 1", false},
       {"not YAML", "Signature: '" + signature + "'\n" + text + "\n  - : [", false},
       {"signature only", "Signature: '" + signature + "'", false},
+      // A copy of the signature line spliced in after a nested key's indentation: removing every
+      // copy would give back the signed text, while the reply read has the copy in it.
+      {"signature line spliced into the text",
+       "Signature: '" + signature + "'\nMessage-Type: event-list\nEvents:\n  - id: \"1\"\n    Signature: '" +
+           signature + "'\ntitle: Wahl",
+       false},
+      {"signature value again in another form",
+       "Signature: '" + signature + "'\n" + text + "\nCopy: \"" + signature + "\"", false},
       {"empty", "", false},
   };
   for (const auto& c : cases) {
@@ -284,10 +293,105 @@ TEST(HttpControllerTest, ReplySignatureVerificationTable) {
   EXPECT_TRUE(HttpController::_verifyServerResponse(notOk, key.publicKey));
 }
 
-TEST(HttpControllerTest, SignedPartRemovesEveryCopyOfTheFirstLine) {
-  EXPECT_EQ(HttpController::_extractMessageFromResponseBody("S: 1\nA: 2\nS: 1\nB: 3"), "A: 2\nB: 3");
+TEST(HttpControllerTest, SignedPartIsExactlyTheTextAfterTheFirstLine) {
+  EXPECT_EQ(HttpController::_extractMessageFromResponseBody("S: 1\nA: 2\nS: 1\nB: 3"), "A: 2\nS: 1\nB: 3");
   EXPECT_EQ(HttpController::_extractMessageFromResponseBody("S: 1"), "S: 1");
   EXPECT_EQ(HttpController::normaliseLineEnds(" a\r\nb\rc\n\r\n"), "a\nb\nc");
+}
+
+TEST(HttpControllerTest, SplicedReplyFailsTheSignedRequest) {
+  const KeyPairEd serverKey = fixedKey(13);
+  const std::string text = "Message-Type: event-list\nEvents:\n  - id: \"1\"\n    title: Wahl";
+  const std::string signature = MyEcCrypt::createSignatureString(text, serverKey).value();
+  const std::string line = "Signature: '" + signature + "'\n";
+  std::string spliced = line + text;
+  spliced.insert(spliced.find("title: Wahl"), line);
+  auto fake = std::make_shared<FakeHttpClient>();
+  for (const auto& [body, good] : {std::pair{line + text, true}, std::pair{spliced, false}}) {
+    SCOPED_TRACE(body);
+    fake->next = ok(body);
+    ServerResponse r = runSync(HttpController(fake).serverRequestSigned(
+        RequestSender{"u", fixedKey(14), "PK"}, Value::Map{{"Message-Type", "m"}},
+        RequestServer{"https://h", serverKey.publicKey}, "t"));
+    EXPECT_EQ(r.isOk("t"), good);
+    EXPECT_EQ(r.signatureFailed(), !good);
+    // The Signature key stays in what is read.
+    if (good) {
+      EXPECT_EQ(r.bodyMap->find("Signature")->asText(), signature);
+    }
+  }
+}
+
+TEST(HttpControllerTest, UnreadableRepliesSayWhy) {
+  std::string deep;
+  for (int i = 0; i < 200; ++i) deep += std::string(static_cast<size_t>(i) * 2, ' ') + "k:\n";
+  std::string bomb = "a: &a [x, x, x, x, x, x, x, x, x]\n";
+  for (char c = 'b'; c <= 'k'; ++c) {
+    const std::string prev(1, static_cast<char>(c - 1));
+    bomb += std::string(1, c) + ": &" + c + " [*" + prev + ", *" + prev + ", *" + prev + ", *" + prev + ", *" + prev +
+            ", *" + prev + ", *" + prev + ", *" + prev + ", *" + prev + "]\n";
+  }
+  const std::string cases[] = {"\x01\x02 garbage: [", "just a scalar", deep, bomb};
+  for (const auto& body : cases) {
+    SCOPED_TRACE(body.substr(0, 40));
+    auto fake = std::make_shared<FakeHttpClient>();
+    fake->next = ok(body);
+    test::LogCapture log;
+    ServerResponse r = runSync(HttpController(fake).sendToServer("https://h", "text", "loc"));
+    EXPECT_FALSE(r.isOk("loc"));
+    EXPECT_EQ(r.statusCode, 999);
+    const std::string prefix = "[ERROR]: statusCode is: 999! ";
+    ASSERT_TRUE(r.errorMessage());
+    ASSERT_EQ(r.errorMessage()->rfind(prefix, 0), 0u) << *r.errorMessage();
+    const std::string reason = r.errorMessage()->substr(prefix.size());
+    EXPECT_GT(reason.size(), 3u);
+    // Shown on the error bar and logged.
+    EXPECT_NE(ErrorMessage(r).displayText.find(reason), std::string::npos);
+    EXPECT_TRUE(log.contains(reason));
+  }
+}
+
+TEST(HttpControllerTest, LoggedBodiesAreCutAndEscaped) {
+  auto fake = std::make_shared<FakeHttpClient>();
+  std::string hostile = "Message-Type: x\nNote: \x1b[2J\x1b]0;owned\x07";
+  hostile += std::string(1, '\0');
+  hostile += "\n" + std::string(20000, 'y');
+  fake->next = ok(hostile);
+  test::LogCapture log;
+  runSync(HttpController(fake).sendToServer("https://h", "Message-Type: m\n" + std::string(9000, 'r'), "loc"));
+  bool sawReply = false;
+  for (const auto& line : log.lines()) {
+    if (line.find("sendToServer") == std::string::npos) continue;
+    EXPECT_EQ(line.find('\x1b'), std::string::npos);
+    EXPECT_EQ(line.find('\0'), std::string::npos);
+    EXPECT_EQ(line.find('\x07'), std::string::npos);
+    EXPECT_LT(line.size(), 3 * Log::kExcerptBytes);
+    if (line.find("\\x1b[2J") != std::string::npos) {
+      sawReply = true;
+      EXPECT_NE(line.find("(" + std::to_string(hostile.size()) + " bytes)"), std::string::npos);
+    }
+  }
+  EXPECT_TRUE(sawReply);
+  EXPECT_TRUE(log.contains("(9016 bytes)"));
+}
+
+TEST(LogExcerptTest, EscapesControlsAndCutsLongTexts) {
+  struct Case {
+    std::string name, in;
+    size_t max;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"plain text and line breaks stay", "a: 1\n\tb: \u00e4", 100, "a: 1\n\tb: \u00e4"},
+      {"escape, NUL, bell, DEL, CR", std::string("\x1b[31m\0\x07\x7f\r", 9), 100, "\\x1b[31m\\x00\\x07\\x7f\\r"},
+      {"cut with the full size", std::string(10, 'z'), 4, "zzzz\u2026 (10 bytes)"},
+      {"not inside a UTF-8 sequence", "ab\u00e4\u00e4", 3, "ab\u2026 (6 bytes)"},
+      {"exactly at the limit", "abcd", 4, "abcd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Log::excerpt(c.in, c.max), c.out);
+  }
 }
 
 TEST(HttpControllerTest, RequestTextIsLoggedButNotTheSigningKey) {

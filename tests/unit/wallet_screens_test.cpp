@@ -22,6 +22,7 @@
 #include "ui/wallet/export_wallet.h"
 #include "ui/wallet/import_controller.h"
 #include "wallet_test_util.h"
+#include "virtual_clock.h"
 
 namespace fs = std::filesystem;
 
@@ -29,10 +30,6 @@ namespace zelvor {
 namespace {
 
 using test::units;
-
-Task<void> wait(unsigned ms) {
-  co_await delay(ms);
-}
 
 // Runs whatever the main context has ready (resumptions after a page closed, for example).
 void drain() {
@@ -561,12 +558,15 @@ TEST_F(ProfileScreensTest, ExportAndImportGiveTheSameStoredProfile) {
 }
 
 TEST_F(ProfileScreensTest, TheNoticeHidesAfterItsTime) {
+  test::VirtualClock clock;
   auto bar = MessageBarController::to();
   bar->show("eins", 20);
   bar->show("zwei", 200);  // replaces the first; the first's timer does not hide it
-  runSync(wait(60));
+  clock.advance(60);
   EXPECT_EQ(bar->visibleText(), std::optional<std::string>("zwei"));
-  runSync(wait(250));
+  clock.advance(139);
+  EXPECT_EQ(bar->visibleText(), std::optional<std::string>("zwei"));
+  clock.advance(1);
   EXPECT_FALSE(bar->visibleText());
 }
 
