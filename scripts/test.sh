@@ -19,6 +19,6 @@ echo "== Memory safety: core unit tests and sandbox flows under ASan+UBSan (Leak
 ZELVOR_BUILD_DIR="$ASAN_DIR" ZELVOR_SANITIZE=ON bash scripts/build.sh zelvor_unit_tests zelvor_sandbox
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ZELVOR_TEST_MODE=1 ZELVOR_ASSETS_DIR="$PWD/assets" "$ASAN_DIR/tests/zelvor_unit_tests" --gtest_brief=1 || status=$?
+ZELVOR_TEST_MODE=1 "$ASAN_DIR/tests/zelvor_unit_tests" --gtest_brief=1 || status=$?
 /usr/bin/python3 tests/sandbox/sandbox_protocol_test.py "$ASAN_DIR/sandbox/zelvor_sandbox" || status=$?
 exit $status

@@ -13,7 +13,7 @@ int characterCount(const std::string& utf8) {
       utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-TextValue::TextValue(std::string text) : Controller("TextValue") {
+TextValue::TextValue(std::string text) {
   const int n = characterCount(text);
   value_ = TextEditingValue{std::move(text), n, n};
 }

@@ -4,7 +4,7 @@
 // it, so a controller can read, set or clear the text without touching a widget.
 #include <string>
 
-#include "controller/controller.h"
+#include "utils/change_notifier.h"
 
 namespace zelvor {
 
@@ -20,7 +20,7 @@ struct TextEditingValue {
 // Number of characters (code points) of a UTF-8 text.
 int characterCount(const std::string& utf8);
 
-class TextValue : public Controller {
+class TextValue : public ChangeNotifier {
  public:
   explicit TextValue(std::string text = "");
 

@@ -6,6 +6,7 @@ file(GLOB ZELVOR_TRANSPORT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE
 add_executable(zelvor_transport_tests ${ZELVOR_TRANSPORT_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/unit/test_main.cpp)
 target_include_directories(zelvor_transport_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/transport
                                                           ${CMAKE_CURRENT_SOURCE_DIR}/unit)
+target_compile_definitions(zelvor_transport_tests PRIVATE ZELVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 target_link_libraries(zelvor_transport_tests PRIVATE zelvor_core PkgConfig::ZELVOR_TEST_HTTPLIB GTest::gtest)
 gtest_discover_tests(zelvor_transport_tests DISCOVERY_TIMEOUT 60
-                     PROPERTIES ENVIRONMENT "${ZELVOR_TEST_ENV}" LABELS transport TIMEOUT 120)
+                     PROPERTIES ENVIRONMENT "ZELVOR_TEST_MODE=1" LABELS transport TIMEOUT 120)

@@ -3,8 +3,7 @@
 
 Layers, lowest first (a file may include its own layer and every layer below it):
 
-  0 utils       app/utils/**, and the change signal app/controller/controller.* (a listener
-                list without dependencies, which utils' TextValue offers as well)
+  0 utils       app/utils/**
   1 async       app/async/**
   2 platform    app/platform/*.{h,cpp}: the interfaces the core calls for platform
                 services and their toolkit-free implementations (the libcurl HTTP client)
@@ -14,7 +13,7 @@ Layers, lowest first (a file may include its own layer and every layer below it)
   4 controllers app/controller/**, app/listener/**, app/platform/testing/** (the fake
                 platform services register with the controller registry)
   5 screens     app/ui/** core files: screen controllers and their toolkit-free helpers
-  6 gtk         app/engine/**, app/web/**, app/widgets/**, any gtk/ or widgets/ folder,
+  6 gtk         app/engine/**, app/web/**, app/widgets/**, app/pages/**, any gtk/ or widgets/ folder,
                 *_page.* files, app/main.*, app/my_app.*
 
 Usage: check_layering.py APP_DIR. Prints each offending include line and exits with 1 when
@@ -32,7 +31,7 @@ def layer_of(rel):
     """The layer of a path relative to app/; None for a path outside every layer."""
     parts = rel.split("/")
     name = parts[-1]
-    if parts[0] in ("engine", "web", "widgets") or "gtk" in parts[:-1] or "widgets" in parts[:-1]:
+    if parts[0] in ("engine", "web", "widgets", "pages") or "gtk" in parts[:-1] or "widgets" in parts[:-1]:
         return 6
     if re.search(r"_page[^/]*\.(h|cpp)$", name) or rel in ("main.h", "main.cpp", "my_app.h", "my_app.cpp"):
         return 6
@@ -40,8 +39,6 @@ def layer_of(rel):
         return 5
     if rel.startswith("controller/http_controller."):
         return 3
-    if rel in ("controller/controller.h", "controller/controller.cpp"):
-        return 0
     if parts[0] in ("controller", "listener") or rel.startswith("platform/testing/"):
         return 4
     if parts[0] in ("objects", "message_type", "transferable"):

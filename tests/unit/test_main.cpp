@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
   setenv("HOME", home.c_str(), 1);
   setenv("ZELVOR_DATA_DIR", (home / ".ZelvorClient").c_str(), 1);
   setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+  // The shipped libraries find their assets only in the bundle; tests read the source tree's.
+  setenv("ZELVOR_ASSETS_DIR", ZELVOR_SOURCE_DIR "/assets", 0);
   ::testing::InitGoogleTest(&argc, argv);
   const int rc = RUN_ALL_TESTS();
   std::error_code ec;

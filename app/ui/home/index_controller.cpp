@@ -43,7 +43,8 @@ IndexController::~IndexController() {
 }
 
 void IndexController::runFlow(Task<void> flow) {
-  spawn(std::move(flow), tag);
+  // Bound to this controller: a flow still running when its page closes ends there.
+  spawnOwned(std::move(flow));
 }
 
 std::shared_ptr<IndexController> IndexController::to() {

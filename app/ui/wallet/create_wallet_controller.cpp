@@ -23,7 +23,8 @@ CreateWalletController::~CreateWalletController() {
 }
 
 void CreateWalletController::runFlow(Task<void> flow) {
-  spawn(std::move(flow), tag);
+  // Bound to this controller: a flow still running when its page closes ends there.
+  spawnOwned(std::move(flow));
 }
 
 void CreateWalletController::initController(int routeId) {

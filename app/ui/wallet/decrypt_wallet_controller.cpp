@@ -18,7 +18,8 @@ DecryptWalletController::~DecryptWalletController() {
 }
 
 void DecryptWalletController::runFlow(Task<void> flow) {
-  spawn(std::move(flow), kLogTag);
+  // Bound to this controller: a flow still running when its page closes ends there.
+  spawnOwned(std::move(flow));
 }
 
 void DecryptWalletController::initController(std::shared_ptr<Wallet> locked, int routeId) {

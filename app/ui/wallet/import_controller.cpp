@@ -34,7 +34,8 @@ void ImportController::loadWalletFile() {
 }
 
 void ImportController::runFlow(Task<void> flow) {
-  spawn(std::move(flow), tag);
+  // Bound to this controller: a flow still running when its page closes ends there.
+  spawnOwned(std::move(flow));
 }
 
 Task<void> ImportController::_loadWalletFile() {

@@ -1,10 +1,10 @@
-#include "controller/controller.h"
+#include "utils/change_notifier.h"
 
 #include <vector>
 
 namespace zelvor {
 
-void Controller::updateMe() {
+void ChangeNotifier::updateMe() {
   // The ids of this dispatch first: a listener may add or remove listeners while being called.
   std::vector<int> ids;
   ids.reserve(listeners_.size());
@@ -18,12 +18,12 @@ void Controller::updateMe() {
   }
 }
 
-int Controller::addListener(Listener listener) {
+int ChangeNotifier::addListener(Listener listener) {
   const int id = nextListenerId_++;
   listeners_.emplace(id, std::move(listener));
   return id;
 }
 
-void Controller::removeListener(int id) { listeners_.erase(id); }
+void ChangeNotifier::removeListener(int id) { listeners_.erase(id); }
 
 }  // namespace zelvor
