@@ -14,6 +14,14 @@ namespace {
 
 using zelvor::Value;
 
+// A YAML reader takes an implicit key of at most 1024 characters; a key whose written form
+// (escapes included: one byte can become six characters) is longer cannot read back.
+bool writtenKeyTooLong(const std::string& key) {
+  Value::Map one;
+  one.append(key, Value(1));
+  return zelvor::YamlWriter::write(one).size() > 1000 + std::string_view(": 1\n").size();
+}
+
 // Empty texts, lists and maps become absent (they are written as nothing); keys too long for
 // an implicit YAML key make the check moot.
 bool normalise(Value& v) {
@@ -22,7 +30,7 @@ bool normalise(Value& v) {
       if (!normalise(item)) return false;
   if (v.isMap())
     for (auto& [key, item] : v.asMap()) {
-      if (key.size() > 1000) return false;
+      if (writtenKeyTooLong(key)) return false;
       if (!normalise(item)) return false;
     }
   if ((v.isText() && v.asText().empty()) || (v.isList() && v.asList().empty()) ||

@@ -1,5 +1,6 @@
 #include "utils/s_utils.h"
 
+#include <glib.h>
 #include <unicode/decimfmt.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -32,13 +33,6 @@ size_t leadingEnd(std::string_view text) {
     i = next;
   }
   return i;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -74,22 +68,16 @@ Value SUtils::mapValueUrlDecoded(const Value& map, std::string_view key, const V
   Value v = mapValue(map, key, def);
   if (!v.isText()) return v;
   const std::string& in = v.asText();
-  std::string out;
-  out.reserve(in.size());
-  for (size_t i = 0; i < in.size(); ++i) {
-    if (in[i] != '%') {
-      out += in[i];
-      continue;
-    }
-    const int hi = i + 2 < in.size() ? hexValue(in[i + 1]) : -1;
-    const int lo = hi >= 0 ? hexValue(in[i + 2]) : -1;
-    if (hi < 0 || lo < 0) {
-      Log::e(tag, "mapValueUrlDecoded; error: malformed percent escape");
-      return def;
-    }
-    out += static_cast<char>(hi * 16 + lo);
-    i += 2;
+  // No illegal characters: "%00" decodes to a NUL byte like any other escape.
+  GBytes* bytes = g_uri_unescape_bytes(in.data(), static_cast<gssize>(in.size()), nullptr, nullptr);
+  if (!bytes) {
+    Log::e(tag, "mapValueUrlDecoded; error: malformed percent escape");
+    return def;
   }
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string out(data ? data : "", size);
+  g_bytes_unref(bytes);
   if (!utf8::isValid(out)) {
     Log::e(tag, "mapValueUrlDecoded; error: decoded bytes are not UTF-8");
     return def;

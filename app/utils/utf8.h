@@ -1,5 +1,9 @@
 #pragma once
-// Small UTF-8 helpers shared by the text utilities and the YAML writer.
+// Small UTF-8 helpers shared by the text utilities and the YAML writer, on top of GLib's
+// decoding.
+#include <glib.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -10,66 +14,35 @@ inline constexpr char32_t kInvalid = 0xFFFFFFFF;
 
 // Decodes the code point at s[i] and advances i past it. Malformed input (overlong forms,
 // surrogates, values beyond U+10FFFF, cut sequences) gives kInvalid and advances by one byte.
+// A NUL byte is the code point U+0000 (GLib refuses it, so ASCII is handled here).
 inline char32_t decode(std::string_view s, size_t& i) {
   const auto b0 = static_cast<unsigned char>(s[i]);
   if (b0 < 0x80) {
     ++i;
     return b0;
   }
-  int len = 0;
-  char32_t cp = 0;
-  char32_t min = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    len = 2, cp = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3, cp = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4, cp = b0 & 0x07, min = 0x10000;
-  } else {
+  const gunichar c = g_utf8_get_char_validated(s.data() + i, static_cast<gssize>(s.size() - i));
+  if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
     ++i;
     return kInvalid;
   }
-  if (i + len > s.size()) {
-    ++i;
-    return kInvalid;
-  }
-  for (int k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return kInvalid;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return kInvalid;
-  }
-  i += len;
-  return cp;
+  i += static_cast<size_t>(g_unichar_to_utf8(c, nullptr));
+  return c;
 }
 
 inline void append(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  char buf[6];
+  out.append(buf, static_cast<size_t>(g_unichar_to_utf8(cp, buf)));
 }
 
+// True for well-formed UTF-8; NUL bytes are allowed (GLib's validation stops at them).
 inline bool isValid(std::string_view s) {
-  for (size_t i = 0; i < s.size();)
-    if (decode(s, i) == kInvalid) return false;
+  size_t from = 0;
+  while (from < s.size()) {
+    const size_t nul = std::min(s.find('\0', from), s.size());
+    if (!g_utf8_validate_len(s.data() + from, nul - from, nullptr)) return false;
+    from = nul + 1;
+  }
   return true;
 }
 

@@ -54,6 +54,23 @@ TEST(SUtilsTest, MapValueUrlDecoded) {
   EXPECT_TRUE(log.contains("mapValueUrlDecoded; error: "));
 }
 
+TEST(SUtilsTest, MapValueUrlDecodedEscapes) {
+  const std::pair<const char*, Value> cases[] = {
+      {"%41%62c", "Abc"},
+      {"%e2%82%ac", "\u20ac"},
+      {"a%00b", Value(std::string("a\0b", 3))},
+      {"%2", "d"},
+      {"%zz", "d"},
+      {"%%41", "d"},
+      {"%C3", "d"},
+      {"%ED%A0%80", "d"},
+  };
+  for (const auto& [text, decoded] : cases) {
+    test::LogCapture log;
+    EXPECT_EQ(SUtils::mapValueUrlDecoded(Value::Map{{"k", text}}, "k", "d"), decoded) << text;
+  }
+}
+
 TEST(SUtilsTest, MapParseDateTime) {
   const auto def = DateTime::withOffset(2000, 1, 1, 0, 0, 0, 0, 0);
   const Value map = Value::Map{{"basic", 20240305},

@@ -1,6 +1,7 @@
 #include "utils/yaml/yaml_converter.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -240,6 +241,78 @@ TEST(YamlConverterTest, HostileDocumentsAreRejected) {
   }
   // A large flat map within the limits is read completely.
   EXPECT_EQ(YamlConverter::toMap(manyKeys).size(), 100000u);
+}
+
+long maxResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// One long anchored text repeated by many aliases, or lists of aliases of lists of aliases:
+// small replies that would expand to gigabytes fail on the alias budget before they are built.
+TEST(YamlConverterTest, AliasAmplificationIsRefused) {
+  const auto manyAliases = [](size_t textBytes, int aliases) {
+    std::string text = "x: &x \"" + std::string(textBytes, 'x') + "\"\ny: [";
+    for (int i = 0; i < aliases; ++i) text += i ? ", *x" : "*x";
+    return text + "]\n";
+  };
+  const std::string mib = manyAliases(1024 * 1024, 5000);  // ~1 MB that would need 5 GB
+  const std::string small = manyAliases(64 * 1024, 1000);  // ~70 KB that would need 64 MB
+  std::string nested = "a0: &a0 \"" + std::string(1000, 'y') + "\"\n";
+  for (int i = 1; i < 8; ++i) {
+    nested += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [";
+    for (int k = 0; k < 8; ++k) nested += std::string(k ? ", " : "") + "*a" + std::to_string(i - 1);
+    nested += "]\n";
+  }
+  std::string keyAliases = "k: &k \"" + std::string(32 * 1024, 'k') + "\"\nm:\n";
+  for (int i = 0; i < 100; ++i) keyAliases += "  - {*k : " + std::to_string(i) + "}\n";
+  const std::pair<const char*, const std::string*> cases[] = {
+      {"1 MiB text x 5000 aliases", &mib},
+      {"64 KiB text x 1000 aliases", &small},
+      {"aliases of lists of aliases", &nested},
+      {"long text alias as key", &keyAliases},
+  };
+  const long before = maxResidentKiB();
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    std::string error;
+    EXPECT_FALSE(YamlConverter::parse(*text, &error));
+    EXPECT_EQ(error, "document too large: aliases expand to more than " +
+                         std::to_string(YamlConverter::aliasBudget(text->size())) + " bytes");
+  }
+  // Without the budget the first case alone needs gigabytes; with it a few MiB.
+  EXPECT_LT(maxResidentKiB() - before, 200L * 1024);
+}
+
+TEST(YamlConverterTest, AliasBudgetGrowsWithTheInput) {
+  const std::pair<size_t, size_t> cases[] = {
+      {0, YamlConverter::kMinAliasBytes},
+      {16 * 1024, YamlConverter::kMinAliasBytes},
+      {100000, 400000},
+      {2 * 1024 * 1024, YamlConverter::kMaxAliasBytes},
+      {YamlConverter::kMaxInputBytes, YamlConverter::kMaxAliasBytes},
+      {SIZE_MAX, YamlConverter::kMaxAliasBytes},
+  };
+  for (const auto& [input, budget] : cases) EXPECT_EQ(YamlConverter::aliasBudget(input), budget) << input;
+}
+
+// Documents that use aliases as intended stay readable, also when they repeat a longer text.
+TEST(YamlConverterTest, ModestAliasUseStillReads) {
+  const std::string note(8 * 1024, 'n');
+  const std::string text = "note: &n \"" + note +
+                           "\"\n"
+                           "base: &b {x: 1, tags: [a, b], n: *n}\n"
+                           "copies: [*b, *b, *n]\n"
+                           "outer: &o {inner: *b}\n"
+                           "again: *o\n";
+  std::string error;
+  const auto doc = YamlConverter::parse(text, &error);
+  ASSERT_TRUE(doc) << error;
+  const Value& base = *doc->get("base");
+  EXPECT_EQ(*base.get("n"), Value(note));
+  EXPECT_EQ(*doc->get("copies"), Value(Value::List{base, base, Value(note)}));
+  EXPECT_EQ(*doc->get("again"), Value(Value::Map{{"inner", base}}));
 }
 
 }  // namespace

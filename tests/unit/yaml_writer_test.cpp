@@ -224,6 +224,11 @@ TEST(YamlWriterTest, TextForms) {
       {"a\nb\n\n", "k: \"a\\nb\\n\\n\""},
       {"a: \"x\"\n", "k: \"a: \\\"x\\\"\\n\""},
       {"bad\xff", "k: \"bad\\uFFFD\""},
+      {"over\xc0\x80", "k: \"over\\uFFFD\\uFFFD\""},
+      {"sur\xed\xa0\x80", "k: \"sur\\uFFFD\\uFFFD\\uFFFD\""},
+      {"cut\xe2\x82", "k: \"cut\\uFFFD\\uFFFD\""},
+      {"big\xf4\x90\x80\x80", "k: \"big\\uFFFD\\uFFFD\\uFFFD\\uFFFD\""},
+      {"six\xfc\x80\x80\x80\x80\x80x", "k: \"six\\uFFFD\\uFFFD\\uFFFD\\uFFFD\\uFFFD\\uFFFDx\""},
       // literal blocks
       {"a\nb", "k: |-\n  a\n  b"},
       {"a\nb\n", "k: |\n  a\n  b"},

@@ -2,6 +2,7 @@
 
 #include <yaml.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -82,10 +83,22 @@ std::string cutForError(std::string_view text, size_t max) {
   return std::string(text.substr(0, cut)) + "…";
 }
 
+// What an alias expands to. A collection is not copied when its anchor is defined: the anchor
+// points at the collection inside the tree being built (lists and maps live on the heap, so
+// moving their Value into the parent keeps them in place), and only an alias makes a copy.
 struct Anchor {
-  Value value;
+  Value scalar;
+  const Value::List* list = nullptr;
+  const Value::Map* map = nullptr;
   size_t nodes = 1;
+  size_t bytes = 0;                    // what one expansion costs, see Builder::kNodeBytes
   std::optional<std::string> keyText;  // a scalar's text, so that an alias can serve as key
+
+  Value expand() const {
+    if (list) return Value(*list);
+    if (map) return Value(*map);
+    return scalar;
+  }
 };
 
 struct Frame {
@@ -95,11 +108,17 @@ struct Frame {
   std::unordered_set<std::string> keys;
   std::string anchor;
   size_t nodesAtStart = 0;
+  size_t bytesAtStart = 0;
 };
 
 // Turns libyaml events into one Value, enforcing the limits.
 class Builder {
  public:
+  // Memory a node costs beyond its text: the Value itself plus allocator overhead.
+  static constexpr size_t kNodeBytes = sizeof(Value) + 16;
+
+  explicit Builder(size_t aliasBudget) : aliasBudget_(aliasBudget) {}
+
   bool handle(const yaml_event_t& e) {
     switch (e.type) {
       case YAML_DOCUMENT_START_EVENT:
@@ -138,6 +157,17 @@ class Builder {
     return true;
   }
 
+  // Copies made by aliases count against the alias budget, which grows with the input, so a
+  // small reply cannot expand into gigabytes.
+  bool chargeAlias(size_t n) {
+    bytes_ += n;
+    aliasBytes_ += n;
+    if (aliasBytes_ > aliasBudget_)
+      return fail("document too large: aliases expand to more than " + std::to_string(aliasBudget_) +
+                  " bytes");
+    return true;
+  }
+
   bool expectsKey() const { return !stack_.empty() && stack_.back().isMap && !stack_.back().pendingKey; }
 
   bool scalar(const yaml_event_t& e) {
@@ -149,9 +179,11 @@ class Builder {
         tag && (std::strcmp(tag, "!") == 0 || std::strcmp(tag, "tag:yaml.org,2002:str") == 0);
     Value value =
         (s.style == YAML_PLAIN_SCALAR_STYLE && !forcedText) ? YamlConverter::resolvePlain(text) : Value(text);
+    const size_t bytes = kNodeBytes + text.size();
+    bytes_ += bytes;
     if (s.anchor) {
-      if (!charge(1)) return false;
-      anchors_[reinterpret_cast<const char*>(s.anchor)] = Anchor{value, 1, text};
+      if (!charge(1)) return false;  // the anchor keeps a copy of the scalar
+      anchors_[reinterpret_cast<const char*>(s.anchor)] = Anchor{value, nullptr, nullptr, 1, bytes, text};
     }
     return add(std::move(value), &text);
   }
@@ -159,9 +191,9 @@ class Builder {
   bool alias(const char* name) {
     const auto it = anchors_.find(name ? name : "");
     if (it == anchors_.end()) return fail(std::string("unknown alias *") + (name ? name : ""));
-    if (!charge(it->second.nodes)) return false;
+    if (!charge(it->second.nodes) || !chargeAlias(it->second.bytes)) return false;
     const std::string* keyText = it->second.keyText ? &*it->second.keyText : nullptr;
-    return add(Value(it->second.value), keyText);
+    return add(it->second.expand(), keyText);
   }
 
   bool open(bool isMap, const yaml_char_t* anchor) {
@@ -174,6 +206,8 @@ class Builder {
     f.value = isMap ? Value(Value::Map{}) : Value(Value::List{});
     if (anchor) f.anchor = reinterpret_cast<const char*>(anchor);
     f.nodesAtStart = nodes_;
+    f.bytesAtStart = bytes_;
+    bytes_ += kNodeBytes;
     stack_.push_back(std::move(f));
     return true;
   }
@@ -183,9 +217,14 @@ class Builder {
     Frame f = std::move(stack_.back());
     stack_.pop_back();
     if (!f.anchor.empty()) {
-      const size_t size = nodes_ - f.nodesAtStart + 1;
-      if (!charge(size)) return false;  // the anchor keeps a copy
-      anchors_[f.anchor] = Anchor{f.value, size, std::nullopt};
+      Anchor a;
+      a.nodes = nodes_ - f.nodesAtStart + 1;
+      a.bytes = bytes_ - f.bytesAtStart;
+      if (f.isMap)
+        a.map = &f.value.asMap();
+      else
+        a.list = &f.value.asList();
+      anchors_[f.anchor] = std::move(a);
     }
     return add(std::move(f.value), nullptr);
   }
@@ -216,6 +255,9 @@ class Builder {
   std::optional<Value> root_;
   std::unordered_map<std::string, Anchor> anchors_;
   size_t nodes_ = 0;
+  size_t bytes_ = 0;  // text bytes plus kNodeBytes per node, of everything built so far
+  size_t aliasBytes_ = 0;
+  size_t aliasBudget_;
   int documents_ = 0;
   std::string error_;
 };
@@ -265,6 +307,13 @@ Value YamlConverter::resolvePlain(std::string_view s) {
   return Value(std::string(s));
 }
 
+size_t YamlConverter::aliasBudget(size_t inputBytes) {
+  const size_t scaled = inputBytes > kMaxAliasBytes / kAliasBytesPerInputByte
+                            ? kMaxAliasBytes
+                            : inputBytes * kAliasBytesPerInputByte;
+  return std::clamp(scaled, kMinAliasBytes, kMaxAliasBytes);
+}
+
 std::optional<Value> YamlConverter::parse(std::string_view text, std::string* error) {
   auto failWith = [&](std::string message) -> std::optional<Value> {
     if (error) *error = std::move(message);
@@ -282,7 +331,7 @@ std::optional<Value> YamlConverter::parse(std::string_view text, std::string* er
   yaml_parser_set_encoding(&parser, YAML_UTF8_ENCODING);
   yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
 
-  Builder builder;
+  Builder builder(aliasBudget(text.size()));
   while (true) {
     yaml_event_t event;
     if (!yaml_parser_parse(&parser, &event)) return failWith(describeError(parser));

@@ -16,8 +16,12 @@
 // ("<<") have no special meaning. Anchors and aliases work; an alias expands to a copy.
 //
 // Limits that keep hostile input harmless: at most kMaxInputBytes of text, kMaxDepth nested
-// maps and lists, and kMaxNodes nodes in the result counting every alias expansion (a
-// "billion laughs" document fails quickly). More than one document is an error.
+// maps and lists, kMaxNodes nodes in the result counting every alias expansion, and at most
+// aliasBudget(input size) bytes made by alias expansions (text bytes plus a fixed cost per
+// node), so that neither a "billion laughs" document nor one long anchored text repeated by
+// many aliases can make a small reply take much memory; such a document fails with
+// "document too large: aliases expand to more than N bytes". More than one document is an
+// error.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -34,6 +38,13 @@ class YamlConverter {
   static constexpr size_t kMaxDepth = 64;
   static constexpr size_t kMaxNodes = 500000;
   static constexpr size_t kMaxLoggedText = 2000;
+  static constexpr size_t kAliasBytesPerInputByte = 4;
+  static constexpr size_t kMinAliasBytes = 64 * 1024;
+  static constexpr size_t kMaxAliasBytes = 8 * 1024 * 1024;
+
+  // Bytes that alias expansions may add for an input of inputBytes: four times the input,
+  // at least kMinAliasBytes, at most kMaxAliasBytes.
+  static size_t aliasBudget(size_t inputBytes);
 
   // The document's top map. A blank text (or one with no document, or an absent top) gives an
   // empty map. A text that does not parse, or whose top is not a map, gives an empty map and
