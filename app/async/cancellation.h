@@ -13,9 +13,11 @@
 namespace zelvor {
 
 // Thrown at the resumption of a flow whose token was cancelled.
-class OperationCancelled : public std::runtime_error {
+// Deliberately not a std::exception: a flow's own `catch (const std::exception&)` (a failed
+// file, a bad reply) must not take the end of the flow for an error and go on touching its page.
+class OperationCancelled {
  public:
-  OperationCancelled() : std::runtime_error("operation cancelled") {}
+  const char* what() const noexcept { return "operation cancelled"; }
 };
 
 namespace detail {

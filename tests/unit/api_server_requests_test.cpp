@@ -233,7 +233,7 @@ class ServerListTest : public ::testing::Test {
  protected:
   void TearDown() override {
     unsetenv("ZELVOR_SERVER_LIST_URL");
-    AssetFiles::setFolder("");
+    AssetFiles::setFolder(test::kSourceAssets);
   }
   void writeAsset(const std::string& text) {
     std::ofstream(tmp.path() / "server_list.txt") << text;

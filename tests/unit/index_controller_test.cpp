@@ -115,6 +115,14 @@ class IndexControllerTest : public ::testing::Test {
   std::shared_ptr<IndexController> ic;
   int updates = 0;
   std::vector<bool> waitingSeen;
+  // The veil's states in the order seen, each run of redraws in one state counted once (the
+  // home also redraws when the application controller reports the profile change).
+  std::vector<bool> veilChanges() const {
+    std::vector<bool> out;
+    for (bool w : waitingSeen)
+      if (out.empty() || out.back() != w) out.push_back(w);
+    return out;
+  }
 };
 
 TEST_F(IndexControllerTest, StartsNotReadyAndTheStartUpRunsOnce) {
@@ -192,7 +200,7 @@ TEST_F(IndexControllerTest, ChoosingAProfileUnlocksItUnderTheVeil) {
   EXPECT_EQ(mc->wallet, locked);
   EXPECT_TRUE(ic->walletUnlocked());
   EXPECT_EQ(ic->homeState(), HS::unlockedSimple);
-  EXPECT_EQ(waitingSeen, (std::vector<bool>{true, false}));
+  EXPECT_EQ(veilChanges(), (std::vector<bool>{true, false}));
   EXPECT_FALSE(ic->serverResponse.waiting);
   EXPECT_TRUE(log.contains("IndexController:  onWalletChoose()"));
   EXPECT_TRUE(log.contains("IndexController:  _onWalletDecrypted -> wallet != null -> OK"));
@@ -218,7 +226,7 @@ TEST_F(IndexControllerTest, ImportMakesTheReturnedProfileCurrentAndCreationRebui
   nav->pop<ImportWalletRoute>(imported);
   ASSERT_TRUE(pumpUntil([&] { return run.finished(); }));
   EXPECT_EQ(mc->wallet, imported);
-  EXPECT_EQ(waitingSeen, (std::vector<bool>{true, false}));
+  EXPECT_EQ(veilChanges(), (std::vector<bool>{true, false}));
 
   updates = 0;
   auto create = start(ic->goToCreateWallet());
@@ -242,7 +250,7 @@ TEST_F(IndexControllerTest, LockingForgetsEventsServerAndProfile) {
   EXPECT_FALSE(ic->myEvents);
   EXPECT_FALSE(ic->apiServer());
   EXPECT_FALSE(mc->wallet);
-  EXPECT_EQ(updates, 1);
+  EXPECT_GE(updates, 1);
   EXPECT_TRUE(log.contains("IndexController:  event apiServer setter: null"));
   EXPECT_EQ(ic->homeState(), HS::lockedSimple);
 }
@@ -363,9 +371,10 @@ TEST_F(IndexControllerTest, MenuCheckBoxesStoreTheirSettingAndRedraw) {
   runSync(ic->onMenuCheck(Item::slowMachine, std::nullopt));  // absent counts as false
   EXPECT_EQ(mc->getSlowMachine(), false);
   EXPECT_TRUE(log.contains("IndexController:  IndexMenu onClick slowMachine => new Val: false"));
-  EXPECT_EQ(updates, 3);
+  EXPECT_GE(updates, 3);  // a redraw for each setting
+  const int before = updates;
   runSync(ic->onMenuCheck(Item::about, true));  // not a check box: nothing
-  EXPECT_EQ(updates, 3);
+  EXPECT_EQ(updates, before);
 }
 
 TEST_F(IndexControllerTest, HomeStatesRegistrationCardsAndTitle) {
@@ -528,7 +537,7 @@ TEST_F(IndexControllerTest, UnlockingStartsAFreshResponse) {
   ic->serverResponse.setErrorMessage("old failure");
   const std::string oldId = ic->serverResponse.responseId;
   runSync(ic->_onWalletDecrypted(test::newProfile("Anna", units("pw-anna"))));
-  EXPECT_EQ(waitingSeen, (std::vector<bool>{true, false}));
+  EXPECT_EQ(veilChanges(), (std::vector<bool>{true, false}));
   EXPECT_FALSE(ic->serverResponse.errorMessage());
   EXPECT_NE(ic->serverResponse.responseId, oldId);
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "test_support.h"
+#include "utils/asset_files.h"
 
 namespace fs = std::filesystem;
 
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
   setenv("ZELVOR_DATA_DIR", (home / ".ZelvorClient").c_str(), 1);
   setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
   // The shipped libraries find their assets only in the bundle; tests read the source tree's.
-  setenv("ZELVOR_ASSETS_DIR", ZELVOR_SOURCE_DIR "/assets", 0);
+  zelvor::AssetFiles::setFolder(zelvor::test::kSourceAssets);
   ::testing::InitGoogleTest(&argc, argv);
   const int rc = RUN_ALL_TESTS();
   std::error_code ec;

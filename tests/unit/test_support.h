@@ -10,6 +10,9 @@
 
 namespace zelvor::test {
 
+// The source tree's assets folder, which the tests read instead of a bundle's.
+inline constexpr const char* kSourceAssets = ZELVOR_SOURCE_DIR "/assets";
+
 // A fresh folder below the test run's temporary HOME, removed when the object dies.
 class TempDir {
  public:
