@@ -168,6 +168,34 @@ TEST(AsyncTest, CompleterResumesEveryWaiter) {
   EXPECT_EQ(runSync(completer.wait()), 7);
 }
 
+// A Completer that goes without a value (a navigator torn down with a page open) ends the flows
+// waiting for it: they unwind and their frames are freed instead of waiting for ever.
+TEST(AsyncTest, AnAbandonedCompleterEndsItsWaiters) {
+  struct Marker {
+    int* destroyed;
+    ~Marker() { ++*destroyed; }
+  };
+  int destroyed = 0;
+  bool after = false;
+  auto copy = std::make_unique<Completer<int>>();
+  {
+    Completer<int> completer;
+    *copy = completer;  // a copy keeps the value possible
+    spawn([](Task<int> waiting, int* destroyed, bool* after) -> Task<void> {
+      Marker marker{destroyed};
+      co_await std::move(waiting);
+      *after = true;
+    }(completer.wait(), &destroyed, &after));
+  }
+  EXPECT_EQ(destroyed, 0);
+  copy.reset();  // the last copy: the flow ends at once
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_FALSE(after);
+
+  auto direct = Completer<int>().wait();  // abandoned before anyone waits
+  EXPECT_THROW(runSync(std::move(direct)), OperationCancelled);
+}
+
 TEST(AsyncTest, StartingTwiceRunsTheTaskOnce) {
   int runs = 0;
   auto task = [](int* runs) -> Task<int> {

@@ -1,0 +1,143 @@
+# The sources of each library, listed one by one: a new file is added here on purpose, and the
+# CTest test source_lists fails when a file under app/ is in no list or in two.
+#
+# zelvor_core is everything that does not draw: it never sees GTK headers. The GTK client holds
+# engine/, pages/, widgets/, the gtk/ folders, the *_page files, main.cpp and my_app.cpp; web/ is
+# the WebKit module.
+
+set(ZELVOR_CORE_SOURCES
+  app/async/async.cpp
+  app/controller/controller_registry.cpp
+  app/controller/error_message_snack_bar_controller.cpp
+  app/controller/http_controller.cpp
+  app/controller/life_cycle_controller.cpp
+  app/controller/main_controller.cpp
+  app/controller/message_bar_controller.cpp
+  app/controller/ws_client/ws_controller.cpp
+  app/message_type/ballot.cpp
+  app/message_type/event_details_request.cpp
+  app/message_type/event_list_request.cpp
+  app/message_type/group_list_request.cpp
+  app/message_type/key_submission.cpp
+  app/message_type/lot_code_request.cpp
+  app/message_type/lot_request.cpp
+  app/message_type/message_date.cpp
+  app/message_type/participant_details_request.cpp
+  app/message_type/server_details_request.cpp
+  app/message_type/server_list_request.cpp
+  app/message_type/voting_details_request.cpp
+  app/message_type/voting_list_request.cpp
+  app/objects/account.cpp
+  app/objects/account_keys.cpp
+  app/objects/account_requests.cpp
+  app/objects/api_server.cpp
+  app/objects/api_server_requests.cpp
+  app/objects/client_data.cpp
+  app/objects/comment_rules.cpp
+  app/objects/credential_rules.cpp
+  app/objects/error_message.cpp
+  app/objects/group.cpp
+  app/objects/lot_code_from_deposit.cpp
+  app/objects/lot_code_rules.cpp
+  app/objects/mode.cpp
+  app/objects/naming_rules.cpp
+  app/objects/participant_data.cpp
+  app/objects/record_reader.cpp
+  app/objects/server_list_service.cpp
+  app/objects/server_response.cpp
+  app/objects/storage/app_box.cpp
+  app/objects/storage/path_provider.cpp
+  app/objects/storage/user_box.cpp
+  app/objects/stored_map_reader.cpp
+  app/objects/voting.cpp
+  app/objects/voting_comment.cpp
+  app/objects/voting_count.cpp
+  app/objects/voting_event.cpp
+  app/objects/voting_option.cpp
+  app/objects/voting_result.cpp
+  app/objects/voting_type.cpp
+  app/objects/wallet.cpp
+  app/platform/curl_http_client.cpp
+  app/platform/http_client.cpp
+  app/platform/platform.cpp
+  app/transferable/file_read.cpp
+  app/ui/home/event_obj.cpp
+  app/ui/home/index_controller.cpp
+  app/ui/home/shortcode_controller.cpp
+  app/ui/wallet/create_wallet_controller.cpp
+  app/ui/wallet/decrypt_wallet_controller.cpp
+  app/ui/wallet/export_wallet.cpp
+  app/ui/wallet/import_controller.cpp
+  app/ui/wallet/save_file.cpp
+  app/utils/asset_files.cpp
+  app/utils/change_notifier.cpp
+  app/utils/clock.cpp
+  app/utils/constants.cpp
+  app/utils/crypt/crypto_primitives.cpp
+  app/utils/crypt/my_aes_crypt.cpp
+  app/utils/crypt/my_ec_crypt.cpp
+  app/utils/crypt/secure_bytes.cpp
+  app/utils/crypt/utf16_units.cpp
+  app/utils/date_time.cpp
+  app/utils/kvstore/aes_kv_cipher.cpp
+  app/utils/kvstore/kv_format.cpp
+  app/utils/kvstore/kv_store.cpp
+  app/utils/log.cpp
+  app/utils/markdown_to_html.cpp
+  app/utils/masked_input_formatter.cpp
+  app/utils/permissions.cpp
+  app/utils/s_util.cpp
+  app/utils/s_util_date.cpp
+  app/utils/s_utils.cpp
+  app/utils/text_value.cpp
+  app/utils/value/value.cpp
+  app/utils/value/value_kind_name.cpp
+  app/utils/yaml/yaml_converter.cpp
+  app/utils/yaml/yaml_writer.cpp
+)
+
+set(ZELVOR_CLIENT_SOURCES
+  app/engine/zelvor_engine.cpp
+  app/main.cpp
+  app/my_app.cpp
+  app/pages/page.cpp
+  app/pages/page_registry.cpp
+  app/platform/gtk/assets.cpp
+  app/platform/gtk/gtk_clipboard_service.cpp
+  app/platform/gtk/gtk_dialog_service.cpp
+  app/platform/gtk/gtk_file_chooser.cpp
+  app/platform/gtk/gtk_life_cycle_observer.cpp
+  app/platform/gtk/gtk_navigator.cpp
+  app/platform/gtk/gtk_url_launcher.cpp
+  app/platform/gtk/gtk_window_service.cpp
+  app/platform/gtk/web_module.cpp
+  app/ui/home/index_error_page.cpp
+  app/ui/home/index_page.cpp
+  app/ui/home/index_page_cards.cpp
+  app/ui/home/index_page_menu.cpp
+  app/ui/home/widgets/event_widgets.cpp
+  app/ui/wallet/create_wallet_page.cpp
+  app/ui/wallet/decrypt_wallet_page.cpp
+  app/ui/wallet/import_wallet_page.cpp
+  app/widgets/button_main.cpp
+  app/widgets/button_sub.cpp
+  app/widgets/button_submit.cpp
+  app/widgets/card_widget.cpp
+  app/widgets/error_message_snack_bar.cpp
+  app/widgets/list_tile.cpp
+  app/widgets/loader_box.cpp
+  app/widgets/markdown_view.cpp
+  app/widgets/max_width_bin.cpp
+  app/widgets/message_bar_area.cpp
+  app/widgets/my_app_bar.cpp
+  app/widgets/read_more_text.cpp
+  app/widgets/scroll_body.cpp
+  app/widgets/snack_bar_area.cpp
+  app/widgets/text_field_widget.cpp
+  app/widgets/text_label.cpp
+  app/widgets/widgets.cpp
+)
+
+set(ZELVOR_WEB_SOURCES
+  app/web/document_view.cpp
+)
