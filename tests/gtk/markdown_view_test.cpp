@@ -94,6 +94,9 @@ TEST_F(MarkdownViewTest, ScriptsDoNotRun) {
   ASSERT_NE(page, nullptr);
   ASSERT_NE(page->webView(), nullptr);
   EXPECT_FALSE(WebModule::api()->document_view_javascript_enabled(page->webView()));
+  // Loading starts asynchronously (is_loading may still be false right after the load call):
+  // wait for the document's own title before judging it.
+  gtktest::pumpUntil([&] { return !title(page).empty(); }, "the document's title");
   EXPECT_EQ(title(page), "still");
 }
 
