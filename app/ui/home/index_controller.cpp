@@ -27,6 +27,16 @@ std::shared_ptr<Navigator> navigatorFor() {
   auto navigator = Platform::instance().navigator;
   return navigator && navigator->has<R>() ? navigator : nullptr;
 }
+
+// The page of route R as a task, or nothing for a page of a later step. A flow awaits the task
+// without holding the navigator itself: a frame that waits for a page must not keep the
+// navigator (and with it the page it waits for) alive, or neither would ever go.
+template <RouteType R, typename... A>
+std::optional<Task<std::optional<typename R::Result>>> pushPage(A&&... arg) {
+  auto navigator = navigatorFor<R>();
+  if (!navigator) return std::nullopt;
+  return navigator->template push<R>(std::forward<A>(arg)...);
+}
 }  // namespace
 
 IndexController::IndexController()
@@ -112,9 +122,9 @@ void IndexController::_restoreWindow() {
 Task<void> IndexController::onWalletChoose(std::shared_ptr<Wallet> locked) {
   Log::d(tag, "onWalletChoose()");
   auto self = std::static_pointer_cast<IndexController>(shared_from_this());
-  auto navigator = navigatorFor<DecryptWalletRoute>();
-  if (!navigator) co_return;
-  const auto unlocked = co_await navigator->push<DecryptWalletRoute>(locked);
+  auto page = pushPage<DecryptWalletRoute>(locked);
+  if (!page) co_return;
+  const auto unlocked = co_await std::move(*page);
   if (unlocked == true && locked) co_await _onWalletDecrypted(locked);
 }
 
@@ -131,9 +141,9 @@ Task<void> IndexController::_onWalletDecrypted(std::shared_ptr<Wallet> unlocked)
 
 Task<void> IndexController::goToCreateWallet() {
   auto self = std::static_pointer_cast<IndexController>(shared_from_this());
-  auto navigator = navigatorFor<CreateWalletRoute>();
-  if (!navigator) co_return;
-  const auto created = co_await navigator->push<CreateWalletRoute>();
+  auto page = pushPage<CreateWalletRoute>();
+  if (!page) co_return;
+  const auto created = co_await std::move(*page);
   if (!created) co_return;
   Log::d(tag, "goToCreateWallet => result: closed with a result");
   updateMe();
@@ -141,18 +151,18 @@ Task<void> IndexController::goToCreateWallet() {
 
 Task<void> IndexController::goToImportWallet() {
   auto self = std::static_pointer_cast<IndexController>(shared_from_this());
-  auto navigator = navigatorFor<ImportWalletRoute>();
-  if (!navigator) co_return;
-  const auto imported = co_await navigator->push<ImportWalletRoute>();
+  auto page = pushPage<ImportWalletRoute>();
+  if (!page) co_return;
+  const auto imported = co_await std::move(*page);
   if (imported && *imported) co_await _onWalletDecrypted(*imported);
 }
 
 Task<void> IndexController::goToServerPage() {
   auto self = std::static_pointer_cast<IndexController>(shared_from_this());
-  auto navigator = navigatorFor<ApiServerRoute>();
-  if (!navigator) co_return;
+  auto page = pushPage<ApiServerRoute>();
+  if (!page) co_return;
   Log::d(tag, "goToServerPage()");
-  co_await navigator->push<ApiServerRoute>();
+  co_await std::move(*page);
   updateMe();
   if (!apiServer_) co_return;
   co_await _checkUsersPubKeyOnServer();
@@ -168,17 +178,17 @@ Task<void> IndexController::goToServerPage() {
 
 Task<void> IndexController::goToIdPage() {
   auto self = std::static_pointer_cast<IndexController>(shared_from_this());
-  auto navigator = navigatorFor<EventListRoute>();
-  if (!navigator) co_return;
-  co_await navigator->push<EventListRoute>(apiServer_);
+  auto page = pushPage<EventListRoute>(apiServer_);
+  if (!page) co_return;
+  co_await std::move(*page);
   updateMe();
 }
 
 Task<void> IndexController::goToServerUserManagerPage() {
   auto self = std::static_pointer_cast<IndexController>(shared_from_this());
-  auto navigator = navigatorFor<ServerUserManagerRoute>();
-  if (!navigator) co_return;
-  co_await navigator->push<ServerUserManagerRoute>(apiServer_);
+  auto page = pushPage<ServerUserManagerRoute>(apiServer_);
+  if (!page) co_return;
+  co_await std::move(*page);
   updateMe();
 }
 
@@ -193,9 +203,9 @@ void IndexController::goToVotingPage(const EventObj& eventObj) {
 
 Task<void> IndexController::goToAboutPage() {
   auto self = std::static_pointer_cast<IndexController>(shared_from_this());
-  auto navigator = navigatorFor<AboutRoute>();
-  if (!navigator) co_return;
-  co_await navigator->push<AboutRoute>();
+  auto page = pushPage<AboutRoute>();
+  if (!page) co_return;
+  co_await std::move(*page);
   updateMe();
 }
 

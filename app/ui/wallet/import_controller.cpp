@@ -73,10 +73,14 @@ Task<void> ImportController::_loadWalletFile() {
       updateMe();
       co_return;
     }
-    auto nav = Platform::instance().navigator;
-    if (!nav) throw std::runtime_error("no navigator");
     const auto chosen = wallet;
-    const auto unlocked = co_await nav->push<DecryptWalletRoute>(chosen);
+    // The frame waits without holding the navigator (it would keep the page it waits for).
+    auto page = [&] {
+      auto nav = Platform::instance().navigator;
+      if (!nav) throw std::runtime_error("no navigator");
+      return nav->push<DecryptWalletRoute>(chosen);
+    }();
+    const auto unlocked = co_await std::move(page);
     if (unlocked != true) {
       Log::d(tag, "_loadWalletFile: left without unlocking");
       running_ = false;
