@@ -10,12 +10,19 @@
 
 namespace zelvor {
 
-std::string Constants::appHost() {
-  const char* env = std::getenv("ZELVOR_APP_HOST");
-  std::string host = env && *env ? env : ZELVOR_APP_HOST;
+namespace {
+std::string withOneSlash(std::string host) {
   while (!host.empty() && host.back() == '/') host.pop_back();
   return host + "/";
 }
+}  // namespace
+
+std::string Constants::appHost() {
+  const char* env = std::getenv("ZELVOR_APP_HOST");
+  return withOneSlash(env && *env ? env : ZELVOR_APP_HOST);
+}
+
+std::string Constants::projectWebsite() { return withOneSlash(ZELVOR_APP_HOST); }
 
 std::string Constants::APP_REV_URL() {
 #if defined(__linux__)

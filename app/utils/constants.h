@@ -11,6 +11,9 @@ class Constants {
   // The application web host with exactly one trailing "/": the environment variable
   // ZELVOR_APP_HOST when set and not empty, else the build setting ZELVOR_APP_HOST.
   static std::string appHost();
+  // The project's own web site as the texts show it (the welcome card): the build setting only.
+  // ZELVOR_APP_HOST moves the update feed (a test server), never what a participant reads.
+  static std::string projectWebsite();
 
   // Update feed: appHost() + "revision/index.yaml.php?appClient=" + the client kind ("linux"
   // on Linux, "windows" on Windows, "" elsewhere).

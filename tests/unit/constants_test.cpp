@@ -23,6 +23,10 @@ TEST(ConstantsTest, AppRevUrlJoinsHostWithOneSlash) {
   }
   setenv("ZELVOR_APP_HOST", "https://app.example.org/sub", 1);
   EXPECT_EQ(Constants::APP_REV_URL(), "https://app.example.org/sub/revision/index.yaml.php?appClient=linux");
+  // The project's web site in the texts never follows the feed's host.
+  std::string site = ZELVOR_APP_HOST;
+  while (!site.empty() && site.back() == '/') site.pop_back();
+  EXPECT_EQ(Constants::projectWebsite(), site + "/");
   setenv("ZELVOR_APP_HOST", "", 1);
   std::string built = ZELVOR_APP_HOST;
   while (!built.empty() && built.back() == '/') built.pop_back();

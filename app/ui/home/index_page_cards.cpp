@@ -42,7 +42,7 @@ Gtk::Label* wrapLabel(const std::string& text) {
 
 // The closing sentence of the free-software text, with the project's web site as a link.
 std::string webSiteSentence() {
-  const std::string host = Constants::appHost();
+  const std::string host = Constants::projectWebsite();
   const std::string shown = host.size() > 1 && host.back() == '/' ? host.substr(0, host.size() - 1) : host;
   return " Mehr über das Projekt erfährst Du unter <a href=\"" + Glib::Markup::escape_text(host) + "\">" +
          Glib::Markup::escape_text(shown) + "</a>.";
