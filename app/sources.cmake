@@ -61,9 +61,13 @@ set(ZELVOR_CORE_SOURCES
   app/platform/http_client.cpp
   app/platform/platform.cpp
   app/transferable/file_read.cpp
+  app/ui/api_server/api_server_controller.cpp
   app/ui/home/event_obj.cpp
   app/ui/home/index_controller.cpp
   app/ui/home/shortcode_controller.cpp
+  app/ui/server_user_manager/key_data.cpp
+  app/ui/server_user_manager/key_manager_page_controller.cpp
+  app/ui/server_user_manager/server_user_manager_controller.cpp
   app/ui/wallet/create_wallet_controller.cpp
   app/ui/wallet/decrypt_wallet_controller.cpp
   app/ui/wallet/export_wallet.cpp

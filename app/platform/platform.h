@@ -11,6 +11,7 @@ class DialogService;    // dialog_service.h: alert, confirm
 class ClipboardService; // clipboard_service.h
 class FileChooser;      // file_chooser.h: open-file and save-file dialogs
 class UrlLauncher;      // url_launcher.h: opens an address outside the application
+class BrowserWindowFactory;  // browser_window.h: separate browser windows (identity checks)
 
 struct Platform {
   static Platform& instance();
@@ -21,6 +22,7 @@ struct Platform {
   std::shared_ptr<ClipboardService> clipboard;
   std::shared_ptr<FileChooser> files;
   std::shared_ptr<UrlLauncher> urls;
+  std::shared_ptr<BrowserWindowFactory> browserWindows;
 };
 
 }  // namespace zelvor

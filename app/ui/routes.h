@@ -47,21 +47,33 @@ struct ImportWalletRoute {
   static constexpr const char* name = "ImportWalletPage";
 };
 
-// --- Servers and events (pages of later steps) ---
+// --- Servers and identity ---
+// Lists the profile's servers and the servers on offer; the chosen one becomes the home's
+// connected server (IndexController::setApiServer).
 struct ApiServerRoute {
   using Arg = NoArg;
   using Result = NoResult;
   static constexpr const char* name = "ApiServerPage";
 };
-struct EventListRoute {
-  using Arg = std::shared_ptr<ApiServer>;
-  using Result = NoResult;
-  static constexpr const char* name = "EventListPage";
-};
+// Registration of the profile's own account on a server: identity check, manual entry, or on
+// without.
 struct ServerUserManagerRoute {
   using Arg = std::shared_ptr<ApiServer>;
   using Result = NoResult;
   static constexpr const char* name = "ServerUserManagerPage";
+};
+// The identity check through the server's key service, in a separate browser window.
+struct KeyManagerRoute {
+  using Arg = std::shared_ptr<ApiServer>;
+  using Result = NoResult;
+  static constexpr const char* name = "KeyManagerPage";
+};
+
+// --- Events and votings (pages of later steps) ---
+struct EventListRoute {
+  using Arg = std::shared_ptr<ApiServer>;
+  using Result = NoResult;
+  static constexpr const char* name = "EventListPage";
 };
 struct VotingListRoute {
   using Arg = EventObj;

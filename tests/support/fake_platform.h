@@ -11,6 +11,7 @@
 
 #include "async/completer.h"
 #include "controller/controller_registry.h"
+#include "platform/browser_window.h"
 #include "platform/clipboard_service.h"
 #include "platform/dialog_service.h"
 #include "platform/file_chooser.h"
@@ -178,19 +179,75 @@ class FakeWindowService : public WindowService {
   int restores = 0, shows = 0, focuses = 0;
 };
 
+// A browser window that only records what it was asked; a test plays the participant with
+// userCloses() and the pages with report().
+class FakeBrowserWindow : public BrowserWindow {
+ public:
+  void show(const std::string& url) override {
+    open = true;
+    shown.push_back(url);
+  }
+  void close() override {
+    if (open) ++closes;
+    open = false;
+  }
+  bool isOpen() const override { return open; }
+  void clearData() override { ++clears; }
+  void setClosedHandler(std::function<void()> handler) override { closedHandler = std::move(handler); }
+  void setLoadHandler(std::function<void(const LoadReport&)> handler) override { loadHandler = std::move(handler); }
+
+  // The participant closes the window.
+  void userCloses() {
+    if (!open) return;
+    open = false;
+    if (closedHandler) closedHandler();
+  }
+  void report(const LoadReport& r) {
+    if (loadHandler) loadHandler(r);
+  }
+
+  bool open = false;
+  std::vector<std::string> shown;  // every address shown, in order
+  int closes = 0, clears = 0;
+  std::function<void()> closedHandler;
+  std::function<void(const LoadReport&)> loadHandler;
+};
+
+class FakeBrowserWindowFactory : public BrowserWindowFactory {
+ public:
+  std::shared_ptr<BrowserWindow> create(const std::string& host, std::string* error) override {
+    mediaHosts.push_back(host);
+    if (unavailable) {
+      if (error) *error = unavailableText;
+      return nullptr;
+    }
+    windows.push_back(std::make_shared<FakeBrowserWindow>());
+    return windows.back();
+  }
+  // The last window made (nullptr before the first).
+  std::shared_ptr<FakeBrowserWindow> last() const { return windows.empty() ? nullptr : windows.back(); }
+
+  bool unavailable = false;
+  std::string unavailableText = "Das Browserfenster kann nicht geöffnet werden.";
+  std::vector<std::string> mediaHosts;
+  std::vector<std::shared_ptr<FakeBrowserWindow>> windows;
+};
+
 struct FakePlatform {
   FakePlatform()
       : navigator(std::make_shared<FakeNavigator>()),
         dialogs(std::make_shared<FakeDialogService>()),
         clipboard(std::make_shared<FakeClipboardService>()),
         files(std::make_shared<FakeFileChooser>()),
-        urls(std::make_shared<FakeUrlLauncher>()) {
+        urls(std::make_shared<FakeUrlLauncher>()),
+        browserWindows(std::make_shared<FakeBrowserWindowFactory>()) {
     auto& p = Platform::instance();
     p.navigator = navigator;
     p.dialogs = dialogs;
     p.clipboard = clipboard;
     p.files = files;
     p.urls = urls;
+    p.browserWindows = browserWindows;
   }
   ~FakePlatform() {
     auto& p = Platform::instance();
@@ -199,6 +256,7 @@ struct FakePlatform {
     p.clipboard.reset();
     p.files.reset();
     p.urls.reset();
+    p.browserWindows.reset();
   }
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
@@ -208,6 +266,7 @@ struct FakePlatform {
   std::shared_ptr<FakeClipboardService> clipboard;
   std::shared_ptr<FakeFileChooser> files;
   std::shared_ptr<FakeUrlLauncher> urls;
+  std::shared_ptr<FakeBrowserWindowFactory> browserWindows;
 };
 
 }  // namespace zelvor::fakes
