@@ -94,6 +94,7 @@ set(ZELVOR_CORE_SOURCES
   app/utils/s_util_date.cpp
   app/utils/s_utils.cpp
   app/utils/text_value.cpp
+  app/utils/value/json_reader.cpp
   app/utils/value/value.cpp
   app/utils/value/value_kind_name.cpp
   app/utils/yaml/yaml_converter.cpp

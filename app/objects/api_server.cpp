@@ -2,6 +2,9 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "objects/group.h"
 #include "objects/stored_map_reader.h"
 #include "objects/voting_event.h"
@@ -24,6 +27,24 @@ std::string ApiServer::name() const {
   std::string result = host ? host : "";
   g_uri_unref(uri);
   return result;
+}
+
+namespace {
+// scheme://authority in lower case, the rest as it stands, without one trailing "/".
+std::string comparableUrl(std::string_view url) {
+  std::string out(SUtils::trim(url));
+  const size_t scheme = out.find("://");
+  const size_t authorityEnd = scheme == std::string::npos ? 0 : out.find_first_of("/?#", scheme + 3);
+  const size_t lowerEnd = scheme == std::string::npos ? 0 : std::min(authorityEnd, out.size());
+  for (size_t i = 0; i < lowerEnd; ++i)
+    out[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[i])));
+  if (!out.empty() && out.back() == '/') out.pop_back();
+  return out;
+}
+}  // namespace
+
+bool ApiServer::sameUrl(std::string_view a, std::string_view b) {
+  return comparableUrl(a) == comparableUrl(b);
 }
 
 std::optional<PublicKeys> ApiServer::createPublicKeysFromConcat() {
@@ -111,7 +132,7 @@ std::shared_ptr<ApiServer> ApiServer::fromWalletMap(const Value& value, std::str
 
 void ApiServer::loadAccountsFromWallet(const Wallet& wallet) {
   for (const auto& entry : wallet.servers) {
-    if (!entry || entry->serverUrl != serverUrl) continue;
+    if (!entry || !sameUrl(entry->serverUrl, serverUrl)) continue;
     accounts = entry->accounts;
     if (!wallet.pwdBytes) {
       Log::w(tag, "loadAccountsFromWallet: the profile is locked; user ids stay wrapped");

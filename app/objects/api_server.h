@@ -56,6 +56,9 @@ class ApiServer : public std::enable_shared_from_this<ApiServer> {
 
   // Host of serverUrl ("" when the URL has none).
   std::string name() const;
+  // Whether two server URLs name the same server: scheme and host compare in lower case and a
+  // trailing "/" does not count. URLs are kept as received; only comparisons use this.
+  static bool sameUrl(std::string_view a, std::string_view b);
   // A key service must verify the participant's identity first.
   bool registrationRequired() const { return !keyManagerUrl.empty(); }
 

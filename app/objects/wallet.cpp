@@ -70,7 +70,7 @@ bool Wallet::decryptAccounts(std::span<const uint16_t> pwd) {
 std::shared_ptr<ApiServer> Wallet::getServerByUrl(std::string_view url) const {
   if (SUtils::trim(url).empty()) return nullptr;
   for (const auto& server : servers) {
-    if (server->serverUrl == url) return server;
+    if (ApiServer::sameUrl(server->serverUrl, url)) return server;
   }
   return nullptr;
 }
@@ -78,7 +78,7 @@ std::shared_ptr<ApiServer> Wallet::getServerByUrl(std::string_view url) const {
 bool Wallet::addServer(std::shared_ptr<ApiServer> server) {
   if (!server) return false;
   for (const auto& listed : servers) {
-    if (listed->serverUrl == server->serverUrl) return false;
+    if (ApiServer::sameUrl(listed->serverUrl, server->serverUrl)) return false;
   }
   servers.push_back(std::move(server));
   updateWalletDateU();

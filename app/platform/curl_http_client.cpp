@@ -6,6 +6,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -359,6 +360,18 @@ Task<HttpResult> CurlHttpClient::post(std::string url, std::string body, HttpHea
 Task<HttpResult> CurlHttpClient::get(std::string url, HttpHeaders headers) {
   CancellationToken cancellation = co_await currentCancellation();
   Job job{std::move(url), std::nullopt, std::move(headers), options_, std::move(cancellation)};
+  HttpResult result = co_await offload(std::move(job));
+  co_return result;
+}
+
+Task<HttpResult> CurlHttpClient::getWithin(std::string url, HttpHeaders headers,
+                                           std::chrono::milliseconds within) {
+  CancellationToken cancellation = co_await currentCancellation();
+  Options options = options_;
+  options.connectTimeout = std::min(options.connectTimeout, within);
+  options.headTimeout = std::min(options.headTimeout, within);
+  options.transferTimeout = std::min(options.transferTimeout, within);
+  Job job{std::move(url), std::nullopt, std::move(headers), options, std::move(cancellation)};
   HttpResult result = co_await offload(std::move(job));
   co_return result;
 }

@@ -47,6 +47,7 @@ class CurlHttpClient : public HttpClient {
 
   Task<HttpResult> post(std::string url, std::string body, HttpHeaders headers) override;
   Task<HttpResult> get(std::string url, HttpHeaders headers) override;
+  Task<HttpResult> getWithin(std::string url, HttpHeaders headers, std::chrono::milliseconds within) override;
 
   // The blocking exchange (worker threads only). `body` is posted when present, else a GET.
   // A cancelled token aborts the transfer (checked while it runs).

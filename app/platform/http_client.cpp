@@ -27,6 +27,10 @@ std::shared_ptr<HttpClient> HttpClient::create() {
   return std::make_shared<CurlHttpClient>();
 }
 
+Task<HttpResult> HttpClient::getWithin(std::string url, HttpHeaders headers, std::chrono::milliseconds) {
+  co_return co_await get(std::move(url), std::move(headers));
+}
+
 void HttpClient::setFactory(Factory f) {
   std::lock_guard lock(factoryMutex());
   factory() = std::move(f);

@@ -5,6 +5,7 @@
 // install a factory that makes fakes. The awaiting flow's cancellation token (see
 // currentCancellation in async/task.h) reaches the client: a cancelled flow's transfer is
 // aborted and the flow ends with OperationCancelled instead of a result.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +47,10 @@ class HttpClient {
 
   virtual Task<HttpResult> post(std::string url, std::string body, HttpHeaders headers) = 0;
   virtual Task<HttpResult> get(std::string url, HttpHeaders headers) = 0;
+  // A GET that must be complete within `within` in all (connection, head and body); a later
+  // reply fails as a transport failure. The client's own limits still hold where shorter. The
+  // default keeps only those (for clients without a clock of their own, such as fakes).
+  virtual Task<HttpResult> getWithin(std::string url, HttpHeaders headers, std::chrono::milliseconds within);
 
   // A new client: the installed factory's, or a CurlHttpClient with the standard settings.
   static std::shared_ptr<HttpClient> create();

@@ -200,7 +200,8 @@ class FakeBrowserWindow : public BrowserWindow {
   void userCloses() {
     if (!open) return;
     open = false;
-    if (closedHandler) closedHandler();
+    // A copy: the handler may replace the window's handlers, or drop the window, while it runs.
+    if (auto handler = closedHandler) handler();
   }
   void report(const LoadReport& r) {
     if (loadHandler) loadHandler(r);

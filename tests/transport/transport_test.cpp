@@ -431,6 +431,41 @@ TEST_F(TransportTest, HeadTimeOutDoesNotCutALongBody) {
   EXPECT_EQ(r.bodyMap->find("a")->asText(), "xxx");
 }
 
+TEST_F(TransportTest, GetWithinGivesUpAtItsOwnLimitThoughTheStandardOnesAreLonger) {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool done = false;
+  TlsPeer peer(pki_->local);
+  peer.server().set_read_timeout(60, 0);
+  peer.server().Get("/status", [&](const httplib::Request&, httplib::Response& res) {
+    std::unique_lock lock(mutex);
+    released.wait_for(lock, 60s, [&] { return done; });
+    res.set_content("{}", "application/json");
+  });
+  peer.server().Get("/quick", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("{\"ok\": true}", "application/json");
+  });
+  peer.start();
+
+  auto client = std::make_shared<CurlHttpClient>();  // standard limits: 15 s to the head
+  const HttpResult quick = runSync(client->getWithin(peer.url("/quick"), {}, 1500ms));
+  EXPECT_EQ(quick.statusCode, 200);
+  EXPECT_EQ(quick.body, "{\"ok\": true}");
+
+  const auto start = std::chrono::steady_clock::now();
+  const HttpResult late = runSync(client->getWithin(peer.url("/status"), {}, 1500ms));
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  released.notify_all();
+  EXPECT_EQ(late.failure, HttpFailure::Transport);
+  EXPECT_FALSE(late.statusCode);
+  EXPECT_EQ(late.statusText, "No reply from server within 1.5 seconds");
+  EXPECT_LT(elapsed, 14s);  // the request's own limit, not the standard 15 s
+}
+
 TEST_F(TransportTest, ServerThatNeverAnswersTimesOutAfterTheHeadTimeOut) {
   // The standard settings: 15 s to connect and 15 s to the reply's head, 60 s in all, and a
   // reply slower than 1 KiB/s over 10 s fails. The test runs them shortened.

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/window_service.h"
 #include "ui/home/shortcode_controller.h"
+#include "ui/page_navigation.h"
 #include "ui/routes.h"
 #include "ui/wallet/export_wallet.h"
 #include "utils/log.h"
@@ -19,24 +20,6 @@ namespace zelvor {
 
 namespace {
 constexpr const char* kTitle = "Zelvor Vote ";
-
-// The navigator when a page is registered for route R; nullptr for a page of a later step,
-// whose controls then do nothing at all.
-template <RouteType R>
-std::shared_ptr<Navigator> navigatorFor() {
-  auto navigator = Platform::instance().navigator;
-  return navigator && navigator->has<R>() ? navigator : nullptr;
-}
-
-// The page of route R as a task, or nothing for a page of a later step. A flow awaits the task
-// without holding the navigator itself: a frame that waits for a page must not keep the
-// navigator (and with it the page it waits for) alive, or neither would ever go.
-template <RouteType R, typename... A>
-std::optional<Task<std::optional<typename R::Result>>> pushPage(A&&... arg) {
-  auto navigator = navigatorFor<R>();
-  if (!navigator) return std::nullopt;
-  return navigator->template push<R>(std::forward<A>(arg)...);
-}
 }  // namespace
 
 IndexController::IndexController()
@@ -99,10 +82,7 @@ void IndexController::onShown() {
 }
 
 void IndexController::goHome() {
-  auto navigator = Platform::instance().navigator;
-  if (!navigator) return;
-  // Without a home below (never while the application runs) the home becomes the only page.
-  if (!navigator->popTo<IndexRoute>()) navigator->replaceAll<IndexRoute>();
+  goHomePage();
 }
 
 Task<void> IndexController::_setAppRev() {
@@ -416,7 +396,16 @@ std::string IndexController::appBarTitle() const {
 }
 
 Task<void> IndexController::_checkUsersPubKeyOnServer() {
-  co_return;
+  auto self = std::static_pointer_cast<IndexController>(shared_from_this());
+  auto server = apiServer_;
+  const auto wallet = mainController ? mainController->wallet : nullptr;
+  const auto own = wallet ? wallet->wallet : nullptr;
+  if (!server || !own) co_return;
+  const KeyCheckResult check = co_await own->checkUsersPubKeyOnServer(server);
+  Log::d(tag, std::string("_checkUsersPubKeyOnServer; result:") +
+                  (check.matches ? (*check.matches ? "true" : "false") : "null"));
+  // A failed or unreadable check counts as differing keys.
+  own->pubKeysOnServerValid = check.matches.value_or(false);
 }
 
 void IndexController::triggerCheckForNewKeys() {

@@ -142,9 +142,11 @@ class IndexController : public Controller {
   // "Zelvor Vote " followed by MainController::currentWalletAppBarTitle.
   std::string appBarTitle() const;
 
-  // --- Steps that belong to the key check and the short codes (not built yet: they do
-  // nothing) ---
+  // Whether the connected server holds the own account's keys (pubKeysOnServerValid: a failed
+  // check counts as false).
   Task<void> _checkUsersPubKeyOnServer();
+  // --- Steps that belong to the new-keys check and the short codes (not built yet: they do
+  // nothing) ---
   void triggerCheckForNewKeys();
   Task<void> checkForNewKeys();
   Task<void> onShortCodeSubmit();

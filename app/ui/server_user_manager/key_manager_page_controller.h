@@ -139,7 +139,11 @@ class KeyManagerPageController : public Controller {
   void runFlow(Task<void> flow);
   void _restoreDefaultsAfterCancel();
   void _onOpenBrowserWindow();
-  void schedulePoll();
+  // What a scheduled step does when its second has passed.
+  enum class FollowUp { poll, registerParticipant, renewal };
+  // One step a poll interval later (at most one waits at a time).
+  void schedule(FollowUp what);
+  void runScheduled(FollowUp what);
   void failWith(std::string message);
   std::shared_ptr<HttpClient> client_;
   int routeId_ = 0;
