@@ -2,8 +2,8 @@
 // A scripted voting server behind a fake HttpClient (installed with HttpClient::setFactory for
 // the life of the object): each POST is handed to `handler` with its URL and the request as a
 // map (nothing for a text that is no YAML map); the handler's reply text is answered with
-// status 200, or its HttpResult as it stands. A `gate`, when set, is awaited before the
-// handler runs, so a test can hold requests in flight. The server has real keys so replies can
+// status 200, or its HttpResult as it stands; a GET goes to the GET handler likewise. A `gate`,
+// when set, is awaited before either handler runs, so a test can hold requests in flight. The server has real keys so replies can
 // be signed and lot contents encrypted as a real server would.
 #include <functional>
 #include <memory>
@@ -31,6 +31,8 @@ class FakeVotingServer {
   using Reply = std::variant<std::string, HttpResult>;
   using Handler = std::function<Reply(const Request&)>;
   using Gate = std::function<Task<void>(const Request&)>;
+  // Answers a GET (a key service's status address); unset: 404.
+  using GetHandler = std::function<Reply(const std::string& url)>;
 
   FakeVotingServer() : ed(*MyEcCrypt::createKeyPairEd()), x(*MyEcCrypt::createKeyPairX()) {
     auto self = state_;
@@ -42,6 +44,9 @@ class FakeVotingServer {
 
   void setHandler(Handler h) { state_->handler = std::move(h); }
   void setGate(Gate g) { state_->gate = std::move(g); }
+  void setGetHandler(GetHandler h) { state_->getHandler = std::move(h); }
+  // Every address asked for by GET, in order.
+  const std::vector<std::string>& gets() const { return state_->gets; }
   const std::vector<Request>& requests() const { return state_->requests; }
   void clearRequests() { state_->requests.clear(); }
 
@@ -73,7 +78,9 @@ class FakeVotingServer {
   struct State {
     Handler handler;
     Gate gate;
+    GetHandler getHandler;
     std::vector<Request> requests;
+    std::vector<std::string> gets;
   };
   class Client : public HttpClient {
    public:
@@ -96,11 +103,26 @@ class FakeVotingServer {
       }
       co_return std::get<HttpResult>(reply);
     }
-    Task<HttpResult> get(std::string, HttpHeaders) override {
-      HttpResult r;
-      r.statusCode = 404;
-      r.statusText = "Not Found";
-      co_return r;
+    Task<HttpResult> get(std::string url, HttpHeaders) override {
+      state_->gets.push_back(url);
+      // A named request: GCC mishandles a temporary built inside a co_await expression.
+      Request asked{url, "", {}};
+      if (Gate gate = state_->gate) co_await gate(asked);
+      if (!state_->getHandler) {
+        HttpResult r;
+        r.statusCode = 404;
+        r.statusText = "Not Found";
+        co_return r;
+      }
+      Reply reply = state_->getHandler(url);
+      if (auto* text = std::get_if<std::string>(&reply)) {
+        HttpResult r;
+        r.statusCode = 200;
+        r.statusText = "OK";
+        r.body = *text;
+        co_return r;
+      }
+      co_return std::get<HttpResult>(reply);
     }
 
    private:

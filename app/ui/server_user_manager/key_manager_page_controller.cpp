@@ -115,7 +115,7 @@ void KeyManagerPageController::startRegistration() {
   _restoreDefaultsAfterCancel();
   ++generation_;
   pollScheduled_ = false;
-  polling_ = false;
+  polls_ = 0;
   automaticFollowUps_ = 0;
   waitingForOpenWindowClick = true;
   regStatus = RegStatus::startLogin;
@@ -186,7 +186,10 @@ Task<void> KeyManagerPageController::_requestApiStatus(std::optional<std::string
       showWebView = true;
       isForeignRedirect = hostOf(*redirect) != hostOf(apiServer->keyManagerUrl);
       if (!acceptableAddress(*redirect)) {
-        failWith(kUnsafeAddress + addressForLog(*redirect));
+        const std::string refused = addressForLog(*redirect);
+        redirect.reset();  // never offered ("Go") either
+        showWebView = false;
+        failWith(kUnsafeAddress + refused);
         co_return;
       }
       externalWebGoTo(*redirect);
@@ -194,6 +197,8 @@ Task<void> KeyManagerPageController::_requestApiStatus(std::optional<std::string
     }
   } else {
     showWebView = false;
+    // No page to show: the open-window card would offer nothing.
+    if (windowUrl.empty()) waitingForOpenWindowClick = false;
     if (keyData) {
       // Logged in: the service's pages have done their part.
       if (webTabIsOpen) closeBrowserWindow();
@@ -238,13 +243,13 @@ void KeyManagerPageController::schedule(FollowUp what) {
 void KeyManagerPageController::runScheduled(FollowUp what) {
   if (regStatus == RegStatus::canceled || regStatus == RegStatus::aborted || regStatus == RegStatus::finish)
     return;
-  if (polling_ && std::chrono::steady_clock::now() - pollingSince_ > maxPollingTime) {
-    Log::w(tag, "requestApiStatus: polling ended after its time limit");
-    closeBrowserWindow();
-    failWith(kTooLong);
-    return;
-  }
   if (what == FollowUp::poll) {
+    if (++polls_ > maxPolls) {
+      Log::w(tag, "requestApiStatus: polling ended after " + std::to_string(maxPolls) + " checks");
+      closeBrowserWindow();
+      failWith(kTooLong);
+      return;
+    }
     if (isForeignRedirect || !keyData) {
       requestApiStatus();
       return;
@@ -322,10 +327,6 @@ void KeyManagerPageController::_onOpenBrowserWindow() {
     });
   }
   browserWindow->show(windowUrl);
-  if (!polling_) {
-    polling_ = true;
-    pollingSince_ = std::chrono::steady_clock::now();
-  }
   // A second later the first check; then once a second while the window is open.
   schedule(FollowUp::poll);
 }
@@ -349,7 +350,6 @@ void KeyManagerPageController::onCancel() {
   // reports its outcome).
   ++generation_;
   pollScheduled_ = false;
-  polling_ = false;
   updateMe();
 }
 

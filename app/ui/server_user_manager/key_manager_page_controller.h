@@ -84,8 +84,9 @@ class KeyManagerPageController : public Controller {
   std::chrono::milliseconds pollInterval{1000};
   // Register/renew follow-ups started without the participant.
   int maxAutomaticFollowUps = 5;
-  // Polling while the window is open ends in the error card after this long.
-  std::chrono::milliseconds maxPollingTime{std::chrono::minutes(15)};
+  // Polling while the window is open ends in the error card after this many checks (15
+  // minutes at one a second).
+  int maxPolls = 900;
 
   // --- Operations ---
   // When the page is first built: the server and the page's route.
@@ -154,8 +155,7 @@ class KeyManagerPageController : public Controller {
   unsigned nextRequest_ = 0;
   bool pollScheduled_ = false;
   int automaticFollowUps_ = 0;
-  std::chrono::steady_clock::time_point pollingSince_{};
-  bool polling_ = false;
+  int polls_ = 0;
 };
 
 }  // namespace zelvor
