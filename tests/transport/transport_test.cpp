@@ -462,7 +462,7 @@ TEST_F(TransportTest, GetWithinGivesUpAtItsOwnLimitThoughTheStandardOnesAreLonge
   released.notify_all();
   EXPECT_EQ(late.failure, HttpFailure::Transport);
   EXPECT_FALSE(late.statusCode);
-  EXPECT_EQ(late.statusText, "No reply from server within 1.5 seconds");
+  EXPECT_EQ(late.statusText, "Reply took too long: not complete within 1.5 seconds");
   EXPECT_LT(elapsed, 14s);  // the request's own limit, not the standard 15 s
 }
 

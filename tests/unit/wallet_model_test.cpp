@@ -274,8 +274,11 @@ TEST(WalletTest, ServersByUrl) {
   EXPECT_FALSE(w->getServerByUrl(""));
   EXPECT_FALSE(w->getServerByUrl("  "));
   EXPECT_EQ(w->getServerByUrl("https://vote.example.org:8443/api"), w->servers[0]);
-  EXPECT_FALSE(w->getServerByUrl("https://vote.example.org:8443/api/"));
+  // The host compares in lower case and a trailing "/" does not count; the path keeps its case.
+  EXPECT_EQ(w->getServerByUrl("https://Vote.Example.ORG:8443/api/"), w->servers[0]);
+  EXPECT_FALSE(w->getServerByUrl("https://vote.example.org:8443/API"));
   EXPECT_FALSE(w->addServer(std::make_shared<ApiServer>("https://vote.example.org:8443/api")));
+  EXPECT_FALSE(w->addServer(std::make_shared<ApiServer>("https://VOTE.example.org:8443/api/")));
   EXPECT_EQ(w->wallet->dateU, test::at(2024, 3, 6, 9, 0, 1, 2000));  // unchanged
   EXPECT_TRUE(w->addServer(std::make_shared<ApiServer>("https://b.example")));
   EXPECT_EQ(w->servers.size(), 2u);
