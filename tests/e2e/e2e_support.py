@@ -29,17 +29,71 @@ def wait_for(predicate, timeout=TIMEOUT, what="condition"):
     raise AssertionError("timed out waiting for " + what)
 
 
+class Sandbox:
+    """A zelvor_sandbox of its own in a temporary folder, serving on a free port."""
+
+    def __init__(self):
+        self.binary = os.path.join(BUILD_DIR, "sandbox", "zelvor_sandbox")
+        self.tmp = tempfile.mkdtemp(prefix="zelvor-e2e-sandbox-")
+        self.data = os.path.join(self.tmp, "data")
+        subprocess.run([self.binary, "init", "--data", self.data], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.out_path = os.path.join(self.tmp, "serve.out")
+        self.out = open(self.out_path, "wb")
+        self.proc = subprocess.Popen([self.binary, "serve", "--data", self.data, "--port", "0"],
+                                     stdout=self.out, stderr=subprocess.DEVNULL)
+
+        def listening():
+            with open(self.out_path, "rb") as f:
+                for line in f.read().decode(errors="replace").splitlines():
+                    if line.startswith("listening on "):
+                        return line[len("listening on "):].strip()
+            if self.proc.poll() is not None:
+                raise AssertionError("the sandbox ended before it listened")
+            return None
+        self.url = wait_for(listening, what="the sandbox to listen")
+        self.ca_file = os.path.join(self.data, "ca.pem")
+
+    def admin(self, *args):
+        """Runs an admin verb on the data folder; its standard output."""
+        return subprocess.run([self.binary, args[0], "--data", self.data, *args[1:]], check=True,
+                              stdout=subprocess.PIPE).stdout.decode()
+
+    def client_env(self):
+        """What a client needs to trust the sandbox and find its server list."""
+        return {"ZELVOR_CA_FILE": self.ca_file, "ZELVOR_SERVER_LIST_URL": self.url + "/server-list"}
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.out.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
 class Runner:
     """One zelvor_runner process with its own HOME and data folder."""
 
-    def __init__(self, args=(), home=None):
+    def __init__(self, args=(), home=None, env=None):
         self.tmp = tempfile.mkdtemp(prefix="zelvor-e2e-")
         self.home = home or self.tmp
         self.data_dir = os.path.join(self.home, "data")
         self.args_file = os.path.join(self.tmp, "entry-args")
         self.log_path = os.path.join(self.tmp, "out.log")
+        extra = env or {}
         env = dict(os.environ, HOME=self.home, ZELVOR_DATA_DIR=self.data_dir, LC_ALL="C.UTF-8",
                    ZELVOR_ENTRY_ARGUMENTS_FILE=self.args_file)
+        env.update(extra)
         self.log = open(self.log_path, "wb")
         self.proc = subprocess.Popen([os.path.join(BUNDLE, "zelvor_runner"), *args], env=env,
                                      stdout=self.log, stderr=subprocess.STDOUT, cwd=self.tmp)
