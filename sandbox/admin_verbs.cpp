@@ -3,6 +3,8 @@
 #include <iomanip>
 
 #include "key_service.h"
+#include "key_service_fault.h"
+#include "listed_server.h"
 #include "lot_codes.h"
 #include "sandbox_records.h"
 #include "sandbox_state.h"
@@ -17,6 +19,9 @@ namespace zelvor::sandbox {
 
 namespace {
 constexpr const char* kPasswordChars = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+// Typed by hand into the client's fields: no characters that are easily confused.
+constexpr const char* kParticipantIdChars = "abcdefghijkmnpqrstuvwxyz23456789";
+constexpr const char* kVerificationCodeChars = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 
 bool requireState(const std::filesystem::path& dir, std::ostream& err) {
   if (SandboxState(dir).exists()) return true;
@@ -212,8 +217,77 @@ int AdminVerbs::results(const std::filesystem::path& dir, const std::string& vot
   return 0;
 }
 
+bool AdminVerbs::issueParticipantInto(nlohmann::json& state, std::string* participantId, std::string* code) {
+  std::optional<std::string> id;
+  do {
+    auto random = LotCodes::randomText(8, kParticipantIdChars);
+    if (!random) return false;
+    id = "tn-" + *random;
+  } while (state["participants"].contains(*id));
+  auto groups = LotCodes::randomText(12, kVerificationCodeChars);
+  if (!groups) return false;
+  std::string text = groups->substr(0, 4) + "-" + groups->substr(4, 4) + "-" + groups->substr(8, 4);
+  std::fill(groups->begin(), groups->end(), '\0');
+  state["participants"][*id] = {{"status", "unregistered"},
+                                {"issued_for_manual_registration", true},
+                                {"credential_digest", crypto::hex(crypto::sha256(crypto::asBytes(text)))},
+                                {"created", SUtilDate::convertToMessageDate(DateTime::now())}};
+  *participantId = *id;
+  *code = std::move(text);
+  return true;
+}
+
+int AdminVerbs::issueParticipant(const std::filesystem::path& folder, std::ostream& out, std::ostream& err) {
+  if (!requireState(folder, err)) return 1;
+  std::string participantId, code;
+  bool done = false;
+  SandboxState state(folder);
+  bool ok = state.transact(
+      [&](nlohmann::json& doc) { return done = issueParticipantInto(doc, &participantId, &code); });
+  if (!ok || !done) {
+    err << "Der Teilnehmer konnte nicht angelegt werden.\n";
+    return 1;
+  }
+  out << "Teilnehmerkennung: " << participantId << "\n"
+      << "Verifizierungscode: " << code << "\n";
+  std::fill(code.begin(), code.end(), '\0');
+  return 0;
+}
+
+int AdminVerbs::keyServiceFault(const std::filesystem::path& dir, const std::string& mode, int seconds,
+                                std::ostream& out, std::ostream& err) {
+  if (!requireState(dir, err)) return 1;
+  auto parsed = KeyServiceFault::modeNamed(mode);
+  if (!parsed) {
+    err << "Unbekannte Fehlerart: " << mode << "\n";
+    return 2;
+  }
+  if (seconds < 0 || seconds > KeyServiceFault::kLongestSlowSeconds) {
+    err << "--seconds muss zwischen 0 und " << KeyServiceFault::kLongestSlowSeconds << " liegen.\n";
+    return 2;
+  }
+  KeyServiceFault fault;
+  fault.mode = *parsed;
+  fault.seconds = seconds;
+  SandboxState state(dir);
+  if (!state.transact([&](nlohmann::json& doc) {
+        fault.storeInto(doc);
+        return true;
+      })) {
+    err << "Der Zustand konnte nicht geschrieben werden.\n";
+    return 1;
+  }
+  out << "Statusantworten des Schlüsseldienstes: " << KeyServiceFault::nameOf(fault.mode);
+  if (fault.mode == KeyServiceFault::Mode::Slow) out << " (" << fault.seconds << " s Verzögerung)";
+  out << "\n";
+  return 0;
+}
+
 int AdminVerbs::demoInfo(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
   if (!requireState(dir, err)) return 1;
+  const ListedServer mainServer = ListedServer::main(dir);
+  const ListedServer second = ListedServer::unverified(dir);
+  if (!requireState(second.folder, err)) return 1;
   auto password = LotCodes::randomText(12, kPasswordChars);
   if (!password) return 1;
   std::string eventId = "mv-2025";
@@ -226,18 +300,31 @@ int AdminVerbs::demoInfo(const std::filesystem::path& dir, std::ostream& out, st
     codes = issueInto(doc, eventId, 1, &error);
     return codes.has_value();
   });
-  if (!ok || !codes) {
+  const std::string secondEventId = "jhv-2025";
+  std::optional<std::vector<std::string>> secondCodes;
+  ok = ok && codes && SandboxState(second.folder).transact([&](nlohmann::json& doc) {
+    secondCodes = issueInto(doc, secondEventId, 1, &error);
+    return secondCodes.has_value();
+  });
+  if (!ok || !codes || !secondCodes) {
     err << (error.empty() ? "Der Zustand konnte nicht geschrieben werden." : error) << "\n";
     return 1;
   }
   out << "Zelvor-Sandkasten – zum Ausprobieren:\n"
-      << "  Kurzcode (Teilnahmecode@Server/Veranstaltung): " << codes->front() << "@" << kServerShortCode
+      << "  Kurzcode (Teilnahmecode@Server/Veranstaltung): " << codes->front() << "@" << mainServer.shortCode
       << "/" << eventId << "\n"
       << "  Teilnahmecode für \"Ordentliche Mitgliederversammlung 2025\": " << codes->front() << "\n"
       << "  Anmeldung beim Schlüsseldienst (Identitätsprüfung): Benutzer \"demo\", Passwort \"" << *password
       << "\"\n"
       << "  (Das Passwort gilt bis zum nächsten demo-info; für \"demo\" liegt in der Urabstimmung ein "
-         "Teilnahmecode.)\n";
+         "Teilnahmecode.)\n"
+      << "Zweiter Server \"" << second.shortCode << "\" (Adresse des Sandkastens + " << second.path
+      << ", ohne Schlüsseldienst):\n"
+      << "  Kurzcode (Teilnahmecode@Server/Veranstaltung): " << secondCodes->front() << "@"
+      << second.shortCode << "/" << secondEventId << "\n"
+      << "  Teilnehmerkennung und Verifizierungscode für die manuelle Registrierung:\n"
+      << "    zelvor_sandbox issue-participant --data " << dir.string() << " --server " << second.name
+      << "\n";
   return 0;
 }
 

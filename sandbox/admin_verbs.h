@@ -1,7 +1,9 @@
 #pragma once
 // The operator's commands on a data folder: issuing lot codes, depositing one for a
-// participant, changing a voting's status (closing counts it), printing results, and what a
-// newcomer needs to try the client.
+// participant, changing a voting's status (closing counts it), printing results, issuing a
+// participant for manual registration, switching the key service's status replies to a fault,
+// and what a newcomer needs to try the client. The verbs that act on one server's state take
+// that server's folder (ListedServer::folder).
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -16,7 +18,6 @@ namespace zelvor::sandbox {
 class AdminVerbs {
  public:
   static constexpr const char* tag = "AdminVerbs";
-  static constexpr const char* kServerShortCode = "sandbox";
 
   // Each verb prints to out (errors to err) and returns the process exit code.
   static int issueLotCodes(const std::filesystem::path& dir, const std::string& eventId, int count,
@@ -27,7 +28,15 @@ class AdminVerbs {
                        const std::string& status, std::ostream& out, std::ostream& err);
   static int results(const std::filesystem::path& dir, const std::string& votingId, std::ostream& out,
                      std::ostream& err);
+  // dir: the data folder (both servers are named).
   static int demoInfo(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
+  // A new participant with a verification code, for manual registration: prints
+  // "Teilnehmerkennung: <id>" and "Verifizierungscode: <code>" (the code only there, never
+  // into a log line; the state keeps its SHA-256).
+  static int issueParticipant(const std::filesystem::path& folder, std::ostream& out, std::ostream& err);
+  // dir: the data folder (the key service is the main server's). mode: a KeyServiceFault name.
+  static int keyServiceFault(const std::filesystem::path& dir, const std::string& mode, int seconds,
+                             std::ostream& out, std::ostream& err);
 
   // The state operations behind the verbs (also used by the demo data).
   static std::optional<std::vector<std::string>> issueInto(nlohmann::json& state, const std::string& eventId,
@@ -40,6 +49,9 @@ class AdminVerbs {
   // Sets the status; "closed" and "finished" count the ballots into the voting's result.
   static bool setStatusInto(nlohmann::json& state, const std::string& votingId, const std::string& status,
                             std::string* error);
+  // Adds a participant who registers with the verification code (as with a credential of the
+  // key service); sets *participantId and *code. False when no random text could be made.
+  static bool issueParticipantInto(nlohmann::json& state, std::string* participantId, std::string* code);
 };
 
 }  // namespace zelvor::sandbox

@@ -283,4 +283,67 @@ bool DemoData::install(nlohmann::json& state, const SandboxKeys& keys) {
   return true;
 }
 
+bool DemoData::installUnverified(nlohmann::json& state, const SandboxKeys&) {
+  state["version"] = 1;
+  state["server"] = {{"community", "Zelvor-Sandkasten – Server ohne Identitätsprüfung"},
+                     {"description",
+                      "Zweiter Demo-Server ohne Schlüsseldienst: Anmeldung nur mit Teilnehmerkennung und "
+                      "Verifizierungscode oder mit Teilnahmecode"}};
+  state["groups"] =
+      nlohmann::json::array({{{"id", "kgv-sonnenhang"}, {"name", "Kleingartenverein Sonnenhang e.V."}}});
+  state["participants"] = nlohmann::json::object();
+  state["lot_codes"] = nlohmann::json::object();
+  state["ballots"] = nlohmann::json::object();
+  state["logins"] = nlohmann::json::object();
+  state["deposits"] = nlohmann::json::array();
+
+  const std::string jhv = "jhv-2025";
+  state["events"] = nlohmann::json::array({
+      {{"id", jhv},
+       {"group_id", "kgv-sonnenhang"},
+       {"name", "Jahreshauptversammlung 2025"},
+       {"date", dateIn(14, 18)},
+       {"created_by", "Vorstand Kleingartenverein Sonnenhang"},
+       {"estimated_turnout", 60},
+       {"lot_code_rules",
+        {{"char_list", "ABCDEFGHJKLMNPQRSTUVWXYZ23456789"},
+         {"crc_length", 1},
+         {"pattern", "####-####-####"},
+         {"final_length", 12},
+         {"group_length", 4},
+         {"group_separator", "-"}}},
+       {"client_data",
+        clientData("## Jahreshauptversammlung\n"
+                   "Liebe Gartenfreundinnen und Gartenfreunde, die Versammlung findet **online** statt. "
+                   "Den Teilnahmecode bekommst Du mit der Einladung.",
+                   "Abstimmungen der Jahreshauptversammlung: Wasserleitung, Kassenwart und "
+                   "Gemeinschaftsstunden.")}},
+  });
+
+  nlohmann::json votings = nlohmann::json::array();
+  auto w = voting("jhv25-wasser", jhv, "Erneuerung der Wasserleitung", "yes-no-rating", "open",
+                  "## Wasserleitung\nDie Hauptleitung ist über 40 Jahre alt. Die Erneuerung kostet etwa "
+                  "18.000 € aus der Rücklage.",
+                  "Soll die Hauptwasserleitung im Herbst erneuert werden?",
+                  nlohmann::json::array({option("jhv25-wa-o1", "Erneuerung im Herbst 2025")}), 14);
+  w["comment_rules"] = rules(1, 300, 1);
+  votings.push_back(w);
+  votings.push_back(
+      voting("jhv25-kassenwart", jhv, "Wahl der Kassenwartin oder des Kassenwarts", "single-choice", "open",
+             "## Kassenwart\nGewählt ist, wer die meisten Stimmen erhält.", "Zwei Mitglieder kandidieren.",
+             nlohmann::json::array(
+                 {option("jhv25-kw-o1", "Ursula Brenner"), option("jhv25-kw-o2", "Dieter Lehmann")}),
+             14));
+  votings.push_back(
+      voting("jhv25-stunden", jhv, "Gemeinschaftsstunden pro Parzelle", "consensus-3", "open",
+             "## Gemeinschaftsstunden\nWie groß ist Dein Widerstand gegen die Vorschläge?",
+             "Bisher sind es sechs Stunden im Jahr.",
+             nlohmann::json::array({option("jhv25-st-o1", "Sechs Stunden wie bisher"),
+                                    option("jhv25-st-o2", "Acht Stunden"),
+                                    option("jhv25-st-o3", "Zehn Stunden, dafür kein Ersatzgeld")}),
+             14));
+  state["votings"] = votings;
+  return true;
+}
+
 }  // namespace zelvor::sandbox

@@ -214,6 +214,64 @@ KeyService::Page KeyService::json(const nlohmann::json& record) const {
 }
 
 KeyService::Page KeyService::status(const std::string& session, const std::string& origin) {
+  auto doc = state_.snapshot();
+  const KeyServiceFault fault = doc ? KeyServiceFault::fromState(*doc) : KeyServiceFault{};
+  if (fault.mode != KeyServiceFault::Mode::None) return faultyStatus(fault, session, origin);
+  return json(statusRecord(session, origin, false));
+}
+
+void KeyService::stop() {
+  {
+    std::lock_guard guard(mutex_);
+    stopping_ = true;
+  }
+  stopped_.notify_all();
+}
+
+KeyService::Page KeyService::faultyStatus(const KeyServiceFault& fault, const std::string& session,
+                                          const std::string& origin) {
+  using Mode = KeyServiceFault::Mode;
+  Log::w(tag, "status; answered with the fault " + KeyServiceFault::nameOf(fault.mode));
+  switch (fault.mode) {
+    case Mode::NotJson: {
+      Page page = form("Wartungsarbeiten", "<p>Der Schlüsseldienst ist gerade nicht erreichbar.</p>");
+      return page;
+    }
+    case Mode::Http500: {
+      Page page;
+      page.status = 500;
+      page.contentType = "text/plain; charset=utf-8";
+      page.body = "Interner Fehler des Schlüsseldienstes";
+      return page;
+    }
+    case Mode::Slow: {
+      std::unique_lock lock(mutex_);
+      stopped_.wait_for(lock, std::chrono::seconds(fault.seconds), [this] { return stopping_; });
+      lock.unlock();
+      return json(statusRecord(session, origin, false));
+    }
+    case Mode::CredentialWithoutProfile: {
+      nlohmann::json record = statusRecord(session, origin, false);
+      record.erase("profile");
+      // A session without a credential gets one that belongs to nobody: no participant has
+      // its digest, so it registers nothing.
+      if (!record.contains("credential"))
+        record["credential"] = LotCodes::randomText(20, kCredentialChars).value_or("x");
+      return json(record);
+    }
+    case Mode::ForeignRedirect: {
+      nlohmann::json record = statusRecord(session, origin, false);
+      auto redirect = record.find("redirect");
+      if (redirect != record.end() && redirect->is_string()) {
+        std::string target = redirect->get<std::string>();
+        if (target.starts_with(origin))
+          *redirect = KeyServiceFault::otherHostOrigin(origin) + target.substr(origin.size());
+      }
+      return json(record);
+    }
+    case Mode::None:
+      break;
+  }
   return json(statusRecord(session, origin, false));
 }
 

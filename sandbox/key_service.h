@@ -11,10 +11,14 @@
 // (kept in memory only; the state keeps its SHA-256), which the client then submits with its
 // keys in a key-submission. HTML pages: login, registration of a new login, a done page.
 //
+// The status address can be switched to a fault (KeyServiceFault, read from the state for every
+// status request) so that the client's handling of a broken key service can be tried.
+//
 // Logins are throttled (LoginThrottle: per name and per client address; a locked login is
 // answered with HTTP 429 and a German message), and an unknown name costs the same PBKDF2 work
 // as a known one, so the answer's timing does not tell which names exist.
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -22,6 +26,7 @@
 #include <optional>
 #include <string>
 
+#include "key_service_fault.h"
 #include "login_throttle.h"
 #include "sandbox_state.h"
 
@@ -42,6 +47,7 @@ class KeyService {
   // clock: for the login throttle (the steady clock unless a test gives its own).
   explicit KeyService(SandboxState& state, LoginThrottle::Clock clock = {});
 
+  // The status record, or the fault the state has switched the status address to.
   Page status(const std::string& session, const std::string& origin);
   Page registerParticipant(const std::string& session, const std::string& origin);
   Page renew(const std::string& session, const std::string& origin);
@@ -66,7 +72,12 @@ class KeyService {
   static uint64_t passwordHashesComputed();
   static std::string htmlEscape(const std::string& text);
 
+  // Ends the wait of slow status replies at once (the server is stopping).
+  void stop();
+
  private:
+  // The status reply under a fault other than none.
+  Page faultyStatus(const KeyServiceFault& fault, const std::string& session, const std::string& origin);
   Page signIn(const std::string& session, const std::string& username);
   struct Session {
     std::chrono::steady_clock::time_point created;
@@ -88,6 +99,8 @@ class KeyService {
   nlohmann::json unknownLogin_;
   std::mutex mutex_;
   std::map<std::string, Session> sessions_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;  // guarded by mutex_
 };
 
 }  // namespace zelvor::sandbox

@@ -29,8 +29,8 @@ bool isOwnHost(const std::string& to) {
 }
 }  // namespace
 
-MessageHandler::MessageHandler(SandboxState& state, const SandboxKeys& keys)
-    : state_(state), keys_(keys), reads_(keys), participants_(keys) {
+MessageHandler::MessageHandler(SandboxState& state, const SandboxKeys& keys, ListedServer server)
+    : state_(state), keys_(keys), reads_(keys, std::move(server)), participants_(keys) {
   using Req = const SignedRequest&;
   using State = nlohmann::json&;
   using Origin = const std::string&;
@@ -92,15 +92,9 @@ std::string MessageHandler::failure(const std::string& description) const {
                                 {"Date", MessageSupport::now()}});
 }
 
-std::string MessageHandler::serverList(const std::string& origin, const std::string& shortCode,
-                                       const std::string& description) {
-  Value::Map entry{{"name", MessageSupport::nameOf(origin)},
-                   {"short_code", shortCode},
-                   {"description", description},
-                   {"key_manager", origin + "/keys/status"}};
-  return signedReply(Value::Map{{"Message-Type", "server-list"},
-                                {"Server-List", Value::List{Value(entry)}},
-                                {"Date", MessageSupport::now()}});
+std::string MessageHandler::serverList(Value::List entries) const {
+  return signedReply(Value::Map{
+      {"Message-Type", "server-list"}, {"Server-List", std::move(entries)}, {"Date", MessageSupport::now()}});
 }
 
 std::string MessageHandler::handle(std::string_view body, const std::string& origin) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "listed_server.h"
 #include "message_outcome.h"
 #include "participant_messages.h"
 #include "read_messages.h"
@@ -25,7 +26,8 @@ class MessageHandler {
  public:
   static constexpr const char* tag = "MessageHandler";
 
-  MessageHandler(SandboxState& state, const SandboxKeys& keys);
+  // server: which of the sandbox's servers this handler answers for (state and keys are its own).
+  MessageHandler(SandboxState& state, const SandboxKeys& keys, ListedServer server);
 
   // The signed reply text to one request body. `origin` is the address by which the client
   // reached the sandbox ("https://host:port"). Never throws.
@@ -37,9 +39,8 @@ class MessageHandler {
   std::string rejection(RejectionCode code, const std::string& reason) const;
   std::string failure(const std::string& description) const;
 
-  // The reply of the server list service.
-  std::string serverList(const std::string& origin, const std::string& shortCode,
-                         const std::string& description);
+  // The reply of the server list service: the given entries, signed with this server's key.
+  std::string serverList(Value::List entries) const;
 
  private:
   // A method sets `changed` when it changed the state (only then is the state written).

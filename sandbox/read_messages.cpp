@@ -5,15 +5,17 @@
 
 namespace zelvor::sandbox {
 
-ReadMessages::ReadMessages(const SandboxKeys& keys) : keys_(keys) {}
+ReadMessages::ReadMessages(const SandboxKeys& keys, ListedServer server)
+    : keys_(keys), server_(std::move(server)) {}
 
 MessageOutcome ReadMessages::serverDetails(const SignedRequest&, nlohmann::json& state,
                                            const std::string& origin) const {
   const auto& server = state["server"];
-  Value::Map data{{"name", MessageSupport::nameOf(origin)},
+  // A server without a key service names none: an empty key_manager.
+  Value::Map data{{"name", MessageSupport::nameOf(server_.url(origin))},
                   {"community", server.value("community", "")},
                   {"description", server.value("description", "")},
-                  {"key_manager", origin + "/keys/status"}};
+                  {"key_manager", server_.keyManagerUrl(origin)}};
   MessageOutcome out;
   out.reply = Value::Map{{"Message-Type", "server-details"},
                          {"Public-Key", keys_.serverPublicKeys()},

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "listed_server.h"
 #include "message_outcome.h"
 #include "sandbox_keys.h"
 #include "signed_request.h"
@@ -13,7 +14,8 @@ namespace zelvor::sandbox {
 
 class ReadMessages {
  public:
-  explicit ReadMessages(const SandboxKeys& keys);
+  // server: which of the sandbox's servers answers (its name and key service in the details).
+  ReadMessages(const SandboxKeys& keys, ListedServer server);
 
   MessageOutcome serverDetails(const SignedRequest& req, nlohmann::json& state,
                                const std::string& origin) const;
@@ -31,6 +33,7 @@ class ReadMessages {
                                               MessageOutcome& out);
 
   const SandboxKeys& keys_;
+  ListedServer server_;
 };
 
 }  // namespace zelvor::sandbox

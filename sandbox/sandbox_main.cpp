@@ -12,6 +12,8 @@
 
 #include "admin_verbs.h"
 #include "demo_data.h"
+#include "key_service_fault.h"
+#include "listed_server.h"
 #include "sandbox_ca.h"
 #include "sandbox_keys.h"
 #include "sandbox_server.h"
@@ -26,14 +28,40 @@ const char* kUsage =
     "  zelvor_sandbox init --data DIR\n"
     "  zelvor_sandbox serve --data DIR [--port N] [--host 127.0.0.1]\n"
     "  zelvor_sandbox demo-info --data DIR\n"
-    "  zelvor_sandbox issue-lot-codes --data DIR --event ID --count N\n"
-    "  zelvor_sandbox deposit --data DIR --event ID --participant PID\n"
-    "  zelvor_sandbox open|close|finish --data DIR --voting ID\n"
-    "  zelvor_sandbox results --data DIR --voting ID\n";
+    "  zelvor_sandbox issue-lot-codes --data DIR --event ID --count N [--server main|ohne-pruefung]\n"
+    "  zelvor_sandbox deposit --data DIR --event ID --participant PID [--server main|ohne-pruefung]\n"
+    "  zelvor_sandbox open|close|finish --data DIR --voting ID [--server main|ohne-pruefung]\n"
+    "  zelvor_sandbox results --data DIR --voting ID [--server main|ohne-pruefung]\n"
+    "  zelvor_sandbox issue-participant --data DIR [--server main|ohne-pruefung]\n"
+    "  zelvor_sandbox key-service-fault --data DIR --mode MODE [--seconds N]\n"
+    "  zelvor_sandbox --help\n";
+
+const char* kHelp =
+    "\n"
+    "Ein lokaler Abstimmungsserver zum Ausprobieren der Zelvor-App und für Tests. Er bietet zwei\n"
+    "Server an: \"main\" (Kurzcode sandbox, Adresse https://HOST:PORT, mit Schlüsseldienst) und\n"
+    "\"ohne-pruefung\" (Kurzcode ohne-pruefung, Adresse https://HOST:PORT/ohne-pruefung, ohne\n"
+    "Schlüsseldienst). --server wählt den Server eines Befehls (ohne Angabe: main).\n"
+    "\n"
+    "  issue-participant   legt einen Teilnehmer für die manuelle Registrierung an und gibt\n"
+    "                      \"Teilnehmerkennung: ID\" und \"Verifizierungscode: CODE\" aus\n"
+    "  key-service-fault   schaltet die Statusantworten des Schlüsseldienstes (nur diese) um,\n"
+    "                      auch während der Server läuft. MODE:\n"
+    "      none                        normales Verhalten\n"
+    "      not-json                    200 mit einer Antwort, die kein JSON ist\n"
+    "      http-500                    HTTP 500\n"
+    "      slow                        normale Antwort nach N Sekunden (--seconds, Vorgabe 12)\n"
+    "      credential-without-profile  credential ohne profile\n"
+    "      foreign-redirect            redirect auf den anderen Host-Namen (localhost/127.0.0.1)\n";
 
 int usage() {
   std::cerr << kUsage;
   return 2;
+}
+
+int help() {
+  std::cout << kUsage << kHelp;
+  return 0;
 }
 
 int init(const std::filesystem::path& dir) {
@@ -48,21 +76,17 @@ int init(const std::filesystem::path& dir) {
     std::cerr << "Zertifikate konnten nicht erzeugt werden.\n";
     return 1;
   }
-  auto keys = SandboxKeys::loadOrCreate(dir);
-  if (!keys) {
-    std::cerr << "Serverschlüssel konnten nicht erzeugt oder gelesen werden.\n";
-    return 1;
-  }
-  SandboxState state(dir);
+  // An existing server is kept as it is; a missing one (the second server of an older data
+  // folder) is added.
   bool installed = false;
-  bool ok = state.transact([&](nlohmann::json& doc) {
-    if (doc.contains("version")) return false;  // an existing sandbox is kept as it is
-    installed = DemoData::install(doc, *keys);
-    return installed;
-  });
-  if (!ok || (!installed && !state.exists())) {
-    std::cerr << "Die Demo-Daten konnten nicht angelegt werden.\n";
-    return 1;
+  for (const auto& server : ListedServer::all(dir)) {
+    bool added = false;
+    if (!server.ensure(&added)) {
+      std::cerr << "Schlüssel oder Demo-Daten des Servers " << server.name
+                << " konnten nicht angelegt werden.\n";
+      return 1;
+    }
+    installed = installed || (added && server.keyService);
   }
   std::cout << (installed ? "Sandkasten angelegt in " : "Sandkasten vorhanden in ") << dir.string() << "\n"
             << "CA-Zertifikat: " << (dir / SandboxCa::kCaCert).string() << "\n";
@@ -75,8 +99,14 @@ int serve(const std::filesystem::path& dir, const std::string& host, int port) {
               << dir.string() << "\n";
     return 1;
   }
+  // A data folder of an older sandbox gets its second server here.
+  if (!ListedServer::unverified(dir).ensure()) {
+    std::cerr << "Der Server " << ListedServer::kUnverifiedName << " konnte nicht angelegt werden.\n";
+    return 1;
+  }
   auto keys = SandboxKeys::load(dir);
-  if (!keys) {
+  auto unverifiedKeys = SandboxKeys::load(ListedServer::unverified(dir).folder);
+  if (!keys || !unverifiedKeys) {
     std::cerr << "Die Schlüssel des Sandkastens fehlen.\n";
     return 1;
   }
@@ -87,7 +117,7 @@ int serve(const std::filesystem::path& dir, const std::string& host, int port) {
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   signal(SIGPIPE, SIG_IGN);
-  SandboxServer server(dir, std::move(*keys));
+  SandboxServer server(dir, std::move(*keys), std::move(*unverifiedKeys));
   std::thread watcher([&server, set] {
     int sig = 0;
     sigwait(&set, &sig);
@@ -100,6 +130,9 @@ int serve(const std::filesystem::path& dir, const std::string& host, int port) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+      std::strcmp(argv[1], "help") == 0)
+    return help();
   // Log lines go to stderr (stdout carries what the verbs print); debug lines only on request.
   const bool debug = std::getenv("ZELVOR_SANDBOX_DEBUG") != nullptr;
   zelvor::Log::setSink([debug](zelvor::Log::Level level, const std::string& line) {
@@ -110,6 +143,7 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> opts;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "--help") return help();
     if (!a.starts_with("--") || i + 1 >= argc) return usage();
     opts[a.substr(2)] = argv[++i];
   }
@@ -135,23 +169,38 @@ int main(int argc, char** argv) {
       if (port < 0 || port > 65535) return usage();
       return serve(dir, opt("host").empty() ? "127.0.0.1" : opt("host"), port);
     }
+    // The verbs below act on an existing sandbox; one made by an older version gets its second
+    // server first.
+    if (SandboxState(dir).exists() && !ListedServer::unverified(dir).ensure()) {
+      std::cerr << "Der Server " << ListedServer::kUnverifiedName << " konnte nicht angelegt werden.\n";
+      return 1;
+    }
     if (verb == "demo-info") return AdminVerbs::demoInfo(dir, std::cout, std::cerr);
+    if (verb == "key-service-fault") {
+      const int seconds = number("seconds", KeyServiceFault::kDefaultSlowSeconds);
+      if (opt("mode").empty() || !KeyServiceFault::modeNamed(opt("mode")) || seconds < 0) return usage();
+      return AdminVerbs::keyServiceFault(dir, opt("mode"), seconds, std::cout, std::cerr);
+    }
+    const auto server = ListedServer::byName(dir, opt("server"));
+    if (!server) return usage();
+    const std::filesystem::path& folder = server->folder;
+    if (verb == "issue-participant") return AdminVerbs::issueParticipant(folder, std::cout, std::cerr);
     if (verb == "issue-lot-codes") {
       if (opt("event").empty()) return usage();
-      return AdminVerbs::issueLotCodes(dir, opt("event"), number("count", 1), std::cout, std::cerr);
+      return AdminVerbs::issueLotCodes(folder, opt("event"), number("count", 1), std::cout, std::cerr);
     }
     if (verb == "deposit") {
       if (opt("event").empty() || opt("participant").empty()) return usage();
-      return AdminVerbs::deposit(dir, opt("event"), opt("participant"), std::cout, std::cerr);
+      return AdminVerbs::deposit(folder, opt("event"), opt("participant"), std::cout, std::cerr);
     }
     if (verb == "open" || verb == "close" || verb == "finish") {
       if (opt("voting").empty()) return usage();
       const std::string status = verb == "open" ? "open" : verb == "close" ? "closed" : "finished";
-      return AdminVerbs::setStatus(dir, opt("voting"), status, std::cout, std::cerr);
+      return AdminVerbs::setStatus(folder, opt("voting"), status, std::cout, std::cerr);
     }
     if (verb == "results") {
       if (opt("voting").empty()) return usage();
-      return AdminVerbs::results(dir, opt("voting"), std::cout, std::cerr);
+      return AdminVerbs::results(folder, opt("voting"), std::cout, std::cerr);
     }
   } catch (const std::exception& e) {
     std::cerr << "Fehler: " << e.what() << "\n";

@@ -41,10 +41,37 @@ void send(httplib::Response& res, const KeyService::Page& page) {
 }
 }  // namespace
 
-SandboxServer::SandboxServer(const std::filesystem::path& dir, SandboxKeys keys)
-    : dir_(dir), keys_(std::move(keys)), state_(dir), handler_(state_, keys_), keyService_(state_) {}
+SandboxServer::Served::Served(ListedServer listedIn, SandboxKeys keysIn)
+    : listed(std::move(listedIn)),
+      keys(std::move(keysIn)),
+      state(listed.folder),
+      handler(state, keys, listed) {}
+
+std::vector<std::unique_ptr<SandboxServer::Served>> SandboxServer::makeServed(
+    const std::filesystem::path& dir, SandboxKeys mainKeys, SandboxKeys unverifiedKeys) {
+  std::vector<std::unique_ptr<Served>> served;
+  served.push_back(std::make_unique<Served>(ListedServer::main(dir), std::move(mainKeys)));
+  served.push_back(std::make_unique<Served>(ListedServer::unverified(dir), std::move(unverifiedKeys)));
+  return served;
+}
+
+SandboxServer::SandboxServer(const std::filesystem::path& dir, SandboxKeys mainKeys,
+                             SandboxKeys unverifiedKeys)
+    : dir_(dir),
+      servers_(makeServed(dir, std::move(mainKeys), std::move(unverifiedKeys))),
+      keyService_(servers_.front()->state) {}
 
 SandboxServer::~SandboxServer() = default;
+
+std::string SandboxServer::serverList(const std::string& origin) {
+  Value::List entries;
+  for (const auto& served : servers_) {
+    auto doc = served->state.snapshot();
+    const std::string description = doc ? (*doc)["server"].value("description", "") : "";
+    entries.emplace_back(served->listed.listEntry(origin, description));
+  }
+  return servers_.front()->handler.serverList(std::move(entries));
+}
 
 std::string SandboxServer::originFor(const std::string& hostHeader) const {
   // Only the names the certificate carries, with this port, are taken from the Host header.
@@ -56,6 +83,7 @@ std::string SandboxServer::originFor(const std::string& hostHeader) const {
 }
 
 void SandboxServer::stop() {
+  keyService_.stop();
   if (server_) server_->stop();
 }
 
@@ -86,16 +114,16 @@ int SandboxServer::serve(const std::string& host, int port) {
     res.set_content("Interner Fehler", "text/plain; charset=utf-8");
   });
 
-  server_->Post("/", [this](const httplib::Request& req, httplib::Response& res) {
-    res.set_content(handler_.handle(req.body, originFor(req.get_header_value("Host"))),
-                    "text/plain; charset=utf-8");
-  });
+  for (const auto& served : servers_) {
+    MessageHandler& handler = served->handler;
+    const std::string path = served->listed.path.empty() ? "/" : served->listed.path;
+    server_->Post(path, [this, &handler](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(handler.handle(req.body, originFor(req.get_header_value("Host"))),
+                      "text/plain; charset=utf-8");
+    });
+  }
   server_->Post("/server-list", [this](const httplib::Request& req, httplib::Response& res) {
-    std::string origin = originFor(req.get_header_value("Host"));
-    auto doc = state_.snapshot();
-    std::string description = doc ? (*doc)["server"].value("description", "") : "";
-    res.set_content(handler_.serverList(origin, AdminVerbs::kServerShortCode, description),
-                    "text/plain; charset=utf-8");
+    res.set_content(serverList(originFor(req.get_header_value("Host"))), "text/plain; charset=utf-8");
   });
   server_->Get("/revision/index.yaml.php", [](const httplib::Request&, httplib::Response& res) {
     const std::string version = ZELVOR_VERSION;

@@ -6,7 +6,9 @@ An independent client built from Python's cryptography and yaml: it starts `init
 CA, and checks replies, signatures, refusals, counting and persistence across a restart; that
 replayed signed requests are refused, that logins lock after failures, that an announced
 oversized body is refused before it is read, that a request swelling through YAML aliases is
-refused, and that replies read with text keys under a strict YAML reader.
+refused, and that replies read with text keys under a strict YAML reader. The second listed server (without key
+service, under its own path, with its own keys and state), manual registration with an issued
+participant id and verification code, and the key service's switchable faults.
 """
 import base64
 import hashlib
@@ -14,12 +16,14 @@ import http.client
 import json
 import os
 import re
+import shutil
 import signal
 import socket
 import ssl
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import urllib.parse
 import uuid
@@ -145,9 +149,9 @@ class Sandbox:
         conn.close()
         return resp.status, resp.getheaders(), data.decode("utf-8", "replace")
 
-    def post(self, text):
+    def post(self, text, path="/"):
         headers = {"X-Zelvor-Version": "1.0", "X-Zelvor-Kx-Method": "1", "content-type": "text/plain"}
-        status, _, body = self.http("POST", "/", text.encode(), headers)
+        status, _, body = self.http("POST", path, text.encode(), headers)
         assert status == 200, (status, body)
         return body
 
@@ -155,13 +159,17 @@ class Sandbox:
 class Client:
     """Builds requests the way the client does and verifies the sandbox's reply signatures."""
 
-    def __init__(self, sandbox):
+    def __init__(self, sandbox, path="/"):
         self.sb = sandbox
+        self.path = path  # the server's address on the sandbox: "/" or "/ohne-pruefung"
         self.server_ed = None
         self.server_x = None
 
+    def post(self, text):
+        return self.sb.post(text, self.path)
+
     def details(self):
-        body = self.sb.post(to_yaml({"Message-Type": "server-details-request", "Include-Events": True,
+        body = self.post(to_yaml({"Message-Type": "server-details-request", "Include-Events": True,
                                      "Include-Subgroups": True, "Date": "2025-01-01T10:00:00+01:00"}) + "\n")
         reply = self.parse(body, verify=False)
         keys = base64.b64decode(reply["Public-Key"])
@@ -184,7 +192,7 @@ class Client:
     def unsigned(self, m, account=None):
         if account:
             m["From"] = account.user_id + "@127.0.0.1"
-        body = self.sb.post(to_yaml(m) + "\n")
+        body = self.post(to_yaml(m) + "\n")
         self.verify(body)
         return self.parse(body)
 
@@ -198,7 +206,7 @@ class Client:
         return "Signature: '" + sig + "'\n" + text
 
     def signed(self, m, account):
-        body = self.sb.post(self.signed_text(m, account))
+        body = self.post(self.signed_text(m, account))
         self.verify(body)
         return self.parse(body)
 
@@ -703,6 +711,202 @@ class SandboxProtocolTest(unittest.TestCase):
         # lot codes are kept only as digests
         self.assertFalse(any(code in state_text() for code in self.codes))
         self.assertEqual(os.stat(os.path.join(self.sb.data, "keys.json")).st_mode & 0o077, 0)
+
+    # ------------------------------------------------ the second server, manual registration
+
+    def test_server_list_names_both_servers(self):
+        for host in ("127.0.0.1", "localhost"):
+            status, _, body = self.sb.http("POST", "/server-list", b"", {"X-Zelvor-Version": "1.0"}, host=host)
+            self.assertEqual(status, 200)
+            self.c.verify(body)
+            main, second = self.c.parse(body)["Server-List"]
+            origin = f"{host}:{self.sb.port}"
+            self.assertEqual((main["name"], main["short_code"], main["key_manager"]),
+                             (origin, "sandbox", f"https://{origin}/keys/status"))
+            self.assertEqual((second["name"], second["short_code"], second["key_manager"]),
+                             (origin + "/ohne-pruefung", "ohne-pruefung", ""))
+            # Both show the same host name in the client: the descriptions tell them apart.
+            self.assertTrue(second["description"].strip())
+            self.assertNotEqual(main["description"], second["description"])
+            self.assertIn("ohne", second["description"].lower())
+
+    def test_second_server_has_its_own_keys_state_and_no_key_service(self):
+        second = Client(self.sb, "/ohne-pruefung")
+        reply = second.details()  # verified with the keys it names
+        self.assertNotEqual(reply["Public-Key"], self.c.details()["Public-Key"])
+        self.assertEqual(reply["Server-Data"]["key_manager"], "")
+        self.assertEqual(reply["Server-Data"]["name"], f"127.0.0.1:{self.sb.port}/ohne-pruefung")
+        self.assertEqual([g["id"] for g in reply["Groups"]], ["kgv-sonnenhang"])
+        # A signed reply of the second server does not verify with the main server's key.
+        body = second.post(to_yaml({"Message-Type": "group-list-request", "Date": "2025-01-01T10:00:00+01:00"}) + "\n")
+        second.verify(body)
+        with self.assertRaises(Exception):
+            self.c.verify(body)
+
+        events = second.unsigned({"Message-Type": "event-list-request", "Group-Id": "kgv-sonnenhang",
+                                  "Include-Voting-Count": True, "Include-Open-Votings": True,
+                                  "Include-Admin-Info": False, "Date": "2025-01-01T10:00:00+01:00"})["Events"]
+        self.assertEqual([e["id"] for e in events], ["jhv-2025"])
+        self.assertGreaterEqual(len(events[0]["open_votings"]), 2)
+        pattern = events[0]["lot_code_rules"]["pattern"]
+        codes = self.sb.admin("issue-lot-codes", "--server", "ohne-pruefung", "--event", "jhv-2025",
+                              "--count", "2").split()
+        for code in codes:
+            self.assertTrue(crc_pass(code, pattern, 1), code)
+        # Redeeming, registering keys and voting, every reply signed with the second server's key.
+        account, _ = second.redeem("jhv-2025", codes[0])
+        self.assertTrue(second.key_check(account))
+        self.assertOk(second.ballot(account, "jhv-2025", "jhv25-wasser", [("jhv25-wa-o1", 1)]))
+        self.sb.admin("close", "--server", "ohne-pruefung", "--voting", "jhv25-wasser")
+        self.assertIn("Teilnehmer: 1", self.sb.admin("results", "--server", "ohne-pruefung", "--voting", "jhv25-wasser"))
+        # Its participants and events are its own: the main server knows neither.
+        self.assertRejected(self.c.signed({"Message-Type": "participant-details-request",
+                                           "Participant-Id": account.user_id, "Date": "x"}, account), 106)
+        fresh = Account()
+        self.assertRejected(self.c.signed({"Message-Type": "lot-request", "Event-Id": "jhv-2025", "Date": "x",
+                                           "Lot-Code~": fresh.encrypt(codes[1], self.c.server_x)}, fresh), 106)
+
+    def test_manual_registration_with_an_issued_participant(self):
+        for server, path in (("main", "/"), ("ohne-pruefung", "/ohne-pruefung")):
+            with self.subTest(server=server):
+                client = Client(self.sb, path)
+                client.details()
+                run = subprocess.run([BIN, "issue-participant", "--data", self.sb.data, "--server", server],
+                                     capture_output=True, text=True, timeout=120)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                printed = dict(line.split(": ", 1) for line in run.stdout.strip().splitlines())
+                pid, code = printed["Teilnehmerkennung"], printed["Verifizierungscode"]
+                self.assertGreaterEqual(min(len(pid), len(code)), 4)  # the client's fields need four
+                self.assertNotIn(code, run.stderr)
+                folder = self.sb.data if server == "main" else os.path.join(self.sb.data, "ohne-pruefung")
+                with open(os.path.join(folder, "state.json")) as f:
+                    state_text = f.read()
+                self.assertIn(pid, state_text)
+                self.assertNotIn(code, state_text)  # only its digest is kept
+
+                account = Account(pid)
+                self.assertRejected(client.submit(account, code[:-1] + ("A" if code[-1] != "A" else "B")), 204)
+                self.assertRejected(client.submit(Account("tn-unbekannt"), code), 204)
+                self.assertOk(client.submit(account, code))
+                self.assertTrue(client.key_check(account))
+                # The same code registers the participant's keys from another device.
+                other_device = Account(pid)
+                self.assertOk(client.submit(other_device, code))
+                self.assertTrue(client.key_check(other_device))
+
+    # ------------------------------------------------ the key service's faults
+
+    def status_at(self, url):
+        u = urllib.parse.urlsplit(url)
+        return self.sb.http("GET", u.path + ("?" + u.query if u.query else ""), host=u.hostname)
+
+    def fault(self, mode, *extra):
+        self.sb.admin("key-service-fault", "--mode", mode, *extra)
+        self.addCleanup(self.sb.admin, "key-service-fault", "--mode", "none")
+
+    def test_key_service_faults_change_only_the_status_replies(self):
+        # A session logged in through the sign-up page: its normal record carries a profile.
+        first = json.loads(self.status_at(f"https://127.0.0.1:{self.sb.port}/keys/status")[2])
+        login_page = first["redirect"]
+        session = urllib.parse.parse_qs(urllib.parse.urlsplit(login_page).query)["session"][0]
+        status, _, _ = self.sb.http("POST", "/keys/signup", urllib.parse.urlencode(
+            {"session": session, "username": "greta", "email": "", "password": "geheim123",
+             "password2": "geheim123"}).encode(), {"Content-Type": "application/x-www-form-urlencoded"})
+        self.assertEqual(status, 303)
+        normal = json.loads(self.status_at(first["url_status"])[2])
+        self.assertIn("profile", normal)
+
+        def not_json(status, body):
+            self.assertEqual(status, 200)
+            with self.assertRaises(ValueError):
+                json.loads(body)
+
+        def http_500(status, body):
+            self.assertEqual(status, 500)
+
+        def credential_without_profile(status, body):
+            self.assertEqual(status, 200)
+            record = json.loads(body)
+            self.assertTrue(record["credential"])
+            self.assertNotIn("profile", record)
+
+        for mode, check in (("not-json", not_json), ("http-500", http_500),
+                            ("credential-without-profile", credential_without_profile)):
+            with self.subTest(mode=mode):
+                self.sb.admin("key-service-fault", "--mode", mode)
+                status, _, body = self.status_at(normal["url_status"])
+                check(status, body)
+                # The login pages stay usable.
+                self.assertEqual(self.status_at(login_page)[0], 200)
+        self.sb.admin("key-service-fault", "--mode", "none")
+        self.assertEqual(json.loads(self.status_at(normal["url_status"])[2]).keys(), normal.keys())
+
+    def test_slow_status_replies_come_late(self):
+        self.fault("slow", "--seconds", "2")
+        started = time.monotonic()
+        status, _, body = self.status_at(f"https://127.0.0.1:{self.sb.port}/keys/status")
+        self.assertGreaterEqual(time.monotonic() - started, 2.0)
+        self.assertEqual(status, 200)
+        self.assertIn("url_status", json.loads(body))
+
+    def test_foreign_redirect_login_on_the_other_host_is_seen_on_the_first(self):
+        form = {"Content-Type": "application/x-www-form-urlencoded"}
+        # A login to use (made through the sign-up page, which logs its own session in).
+        signup = json.loads(self.status_at(f"https://127.0.0.1:{self.sb.port}/keys/status")[2])
+        signup_session = urllib.parse.parse_qs(urllib.parse.urlsplit(signup["redirect"]).query)["session"][0]
+        status, _, _ = self.sb.http("POST", "/keys/signup", urllib.parse.urlencode(
+            {"session": signup_session, "username": "frieda", "email": "", "password": "geheim123",
+             "password2": "geheim123"}).encode(), form)
+        self.assertEqual(status, 303)
+        self.fault("foreign-redirect")
+        for first, other in (("127.0.0.1", "localhost"), ("localhost", "127.0.0.1")):
+            with self.subTest(first=first):
+                record = json.loads(self.status_at(f"https://{first}:{self.sb.port}/keys/status")[2])
+                redirect = urllib.parse.urlsplit(record["redirect"])
+                self.assertEqual((redirect.scheme, redirect.hostname, redirect.port), ("https", other, self.sb.port))
+                self.assertEqual(urllib.parse.urlsplit(record["url_status"]).hostname, first)
+                session = urllib.parse.parse_qs(redirect.query)["session"][0]
+                self.assertEqual(self.status_at(record["redirect"])[0], 200)
+                status, headers, _ = self.sb.http("POST", "/keys/login", urllib.parse.urlencode(
+                    {"session": session, "username": "frieda", "password": "geheim123"}).encode(), form, host=other)
+                self.assertEqual(status, 303)
+                seen = json.loads(self.status_at(record["url_status"])[2])
+                self.assertEqual(seen["profile"]["name"], "frieda")
+                self.assertEqual(seen["participant_status"], "unregistered")
+                for key in ("url_register", "url_renewal", "url_logout", "url_status"):
+                    self.assertTrue(seen[key].startswith(f"https://{first}:{self.sb.port}/keys/"), seen[key])
+                self.status_at(seen["url_logout"])
+
+    def test_key_service_addresses_follow_the_requested_host(self):
+        for host in ("127.0.0.1", "localhost"):
+            with self.subTest(host=host):
+                record = json.loads(self.status_at(f"https://{host}:{self.sb.port}/keys/status")[2])
+                self.assertEqual(set(record), {"redirect", "url_status"})
+                for key in ("redirect", "url_status"):
+                    self.assertTrue(record[key].startswith(f"https://{host}:{self.sb.port}/keys/"), record[key])
+
+
+class OlderDataFolderTest(unittest.TestCase):
+    """A data folder made before the second server existed is served with both."""
+
+    def test_serve_adds_the_missing_second_server(self):
+        with tempfile.TemporaryDirectory() as folder:
+            sb = Sandbox(folder)
+            shutil.rmtree(os.path.join(sb.data, "ohne-pruefung"))
+            sb.start()
+            try:
+                client = Client(sb)
+                client.details()
+                status, _, body = sb.http("POST", "/server-list", b"")
+                self.assertEqual(status, 200)
+                client.verify(body)
+                self.assertEqual([e["short_code"] for e in client.parse(body)["Server-List"]],
+                                 ["sandbox", "ohne-pruefung"])
+                second = Client(sb, "/ohne-pruefung")
+                self.assertEqual([g["id"] for g in second.details()["Groups"]], ["kgv-sonnenhang"])
+                self.assertEqual(os.stat(os.path.join(sb.data, "ohne-pruefung", "keys.json")).st_mode & 0o077, 0)
+            finally:
+                sb.stop()
 
 
 if __name__ == "__main__":

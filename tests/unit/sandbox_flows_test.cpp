@@ -5,9 +5,10 @@
 // a real server sends, and a restart in between that loses nothing; identity verification
 // through the key service (the browser's part as plain HTTP requests), a deposited lot code
 // fetched and redeemed, another device re-registering the participant, a reply whose
-// signature does not verify, and malformed or forged requests. Under CTest the tests share the
-// one sandbox the fixture started (ZELVOR_SANDBOX_INFO); run by hand, the suite starts its own.
-// Flows that restart the sandbox or change what others read have a sandbox of their own.
+// signature does not verify, and malformed or forged requests; the server list's second server
+// (no key service) and a manual registration there with an issued id and verification code. Under CTest the
+// tests share the one sandbox the fixture started (ZELVOR_SANDBOX_INFO); run by hand, the suite starts its
+// own. Flows that restart the sandbox or change what others read have a sandbox of their own.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -26,6 +27,7 @@
 #include "objects/error_message.h"
 #include "objects/group.h"
 #include "objects/lot_code_from_deposit.h"
+#include "objects/server_list_service.h"
 #include "objects/voting_event.h"
 #include "objects/voting_type.h"
 #include "objects/wallet.h"
@@ -425,6 +427,52 @@ TEST_F(SandboxFlowsOwnSandboxTest, IdentityVerificationDepositedLotCodeAndReRegi
   EXPECT_TRUE(runSync(unreadable->wrongCodeAlreadySaved()));
   runSync(unreadable->setAsWrong(other, nullptr));
   EXPECT_EQ(otherServer->accounts->size(), 1u);
+}
+
+TEST_F(SandboxFlowsTest, SecondListedServerWithoutKeyServiceTakesAManualRegistration) {
+  setenv("ZELVOR_SERVER_LIST_URL", sb->serverListUrl().c_str(), 1);
+  auto servers = runSync(ServerListService::createServerListFromAssetUrl());
+  unsetenv("ZELVOR_SERVER_LIST_URL");
+  ASSERT_EQ(servers.size(), 2u);
+  EXPECT_EQ(servers[0]->serverUrl, sb->url());
+  EXPECT_TRUE(servers[0]->registrationRequired());
+  auto second = servers[1];
+  EXPECT_EQ(second->serverUrl, sb->url() + "/ohne-pruefung");
+  EXPECT_EQ(second->shortCode, "ohne-pruefung");
+  EXPECT_FALSE(second->registrationRequired());
+  // The same host name in the client: the description tells them apart.
+  EXPECT_EQ(second->name(), servers[0]->name());
+  EXPECT_NE(second->description, servers[0]->description);
+
+  ServerResponse details = runSync(second->requestServerDetails());
+  ASSERT_TRUE(details.isOk()) << ErrorMessage(details).displayText;
+  EXPECT_TRUE(second->keyManagerUrl.empty());
+  EXPECT_NE(second->serverPublicKeys, server->serverPublicKeys);
+  EXPECT_TRUE(second->getGroupById("kgv-sonnenhang"));
+
+  // The operator issues a participant id and verification code; the profile's own account
+  // registers its keys with them, as the manual registration screen does.
+  auto issued = sb->admin({"issue-participant", "--server", "ohne-pruefung"});
+  ASSERT_TRUE(issued);
+  std::smatch m;
+  ASSERT_TRUE(
+      std::regex_search(*issued, m, std::regex("Teilnehmerkennung: (\\S+)\nVerifizierungscode: (\\S+)")));
+  const std::string participantId = m[1];
+  const std::string code = m[2];
+  auto own = wallet->wallet;
+  own->userId = participantId;
+  own->credential = SecureBytes(std::string_view(code + "X"));
+  ServerResponse wrong = runSync(own->submitIdToServer(second));
+  EXPECT_FALSE(wrong.isOk());
+  EXPECT_FALSE(wrong.signatureFailed());  // a refusal signed with the second server's key
+  EXPECT_EQ(ErrorMessage(wrong).displayText,
+            "Die Zugangsdaten passen nicht zu diesem Teilnehmer. (Code: 204)");
+  own->credential = SecureBytes(std::string_view(code));
+  ServerResponse registered = runSync(own->submitIdToServer(second));
+  ASSERT_TRUE(registered.isOk()) << ErrorMessage(registered).displayText;
+  EXPECT_EQ(keyCheck(*own, second), std::optional<bool>(true));
+  // The main server does not know the participant.
+  EXPECT_NE(keyCheck(*own, server), std::optional<bool>(true));
 }
 
 TEST_F(SandboxFlowsTest, ReplySignedWithAnotherKeyIsNotTrusted) {
