@@ -60,9 +60,9 @@ bool certificateTrusted(GTlsCertificate* certificate, const char* host, const ch
     return false;
   }
   GSocketConnectable* identity = g_network_address_new(host, 443);
-  const GTlsCertificateFlags flags = g_tls_database_verify_chain(
-      database, certificate, G_TLS_DATABASE_PURPOSE_AUTHENTICATE_SERVER, identity, nullptr,
-      G_TLS_DATABASE_VERIFY_NONE, nullptr, &error);
+  const GTlsCertificateFlags flags =
+      g_tls_database_verify_chain(database, certificate, G_TLS_DATABASE_PURPOSE_AUTHENTICATE_SERVER, identity,
+                                  nullptr, G_TLS_DATABASE_VERIFY_NONE, nullptr, &error);
   const bool trusted = !error && flags == 0;
   g_clear_error(&error);
   g_object_unref(identity);

@@ -2,12 +2,12 @@
 // view runs no JavaScript, loads nothing from outside the document (a Content-Security-Policy
 // allows only inline styles and data: images), never navigates away from the document, and
 // hands a clicked link to the client, which opens it in the system browser.
+#include "web/document_view.h"
+
 #include <webkit2/webkit2.h>
 
 #include <cstring>
 #include <string>
-
-#include "web/document_view.h"
 
 namespace zelvor::web {
 namespace {

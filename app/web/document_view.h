@@ -6,7 +6,8 @@ namespace zelvor::web {
 
 GtkWidget* documentViewNew();
 void documentViewLoad(GtkWidget* view, const char* body, const char* css);
-void documentViewSetLinkHandler(GtkWidget* view, ZelvorWebLinkHandler handler, void* data, GDestroyNotify destroy);
+void documentViewSetLinkHandler(GtkWidget* view, ZelvorWebLinkHandler handler, void* data,
+                                GDestroyNotify destroy);
 int documentViewJavascriptEnabled(GtkWidget* view);
 char* documentViewTitle(GtkWidget* view);
 int documentViewIsLoading(GtkWidget* view);

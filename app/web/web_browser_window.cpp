@@ -87,7 +87,8 @@ void closeWindow(ZelvorBrowserWindow* w) {
   g_idle_add(destroyWindow, g_object_ref(window));
 }
 
-void report(ZelvorBrowserWindow* w, ZelvorBrowserLoadEvent event, const char* uri, int code, const char* description) {
+void report(ZelvorBrowserWindow* w, ZelvorBrowserLoadEvent event, const char* uri, int code,
+            const char* description) {
   if (!w->load) return;
   acquire(w);
   w->load(event, uri ? uri : "", code, description, w->data);
@@ -100,8 +101,8 @@ void runTestHook(WebKitWebView* view) {
   gchar* script = nullptr;
   gsize length = 0;
   if (!g_file_get_contents(path, &script, &length, nullptr)) return;
-  webkit_web_view_evaluate_javascript(view, script, static_cast<gssize>(length), nullptr, nullptr, nullptr, nullptr,
-                                      nullptr);
+  webkit_web_view_evaluate_javascript(view, script, static_cast<gssize>(length), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
   g_free(script);
 }
 
@@ -117,7 +118,8 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, ZelvorBrowserWind
   release(w);
 }
 
-gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error, ZelvorBrowserWindow* w) {
+gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
+                      ZelvorBrowserWindow* w) {
   w->failed = true;
   // A load replaced by another one (a new address, a reload) is no failure of the page.
   if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return FALSE;
@@ -213,7 +215,8 @@ gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* reque
     const bool video = webkit_user_media_permission_is_for_video_device(media);
     const char* page = webkit_web_view_get_uri(view);
     const char* host = w->mediaHost.c_str();
-    allowed = (audio || video) && (!audio || permissionAllowed(ZELVOR_BROWSER_PERMISSION_MICROPHONE, page, host)) &&
+    allowed = (audio || video) &&
+              (!audio || permissionAllowed(ZELVOR_BROWSER_PERMISSION_MICROPHONE, page, host)) &&
               (!video || permissionAllowed(ZELVOR_BROWSER_PERMISSION_CAMERA, page, host));
   }
   if (allowed)
@@ -245,9 +248,9 @@ void onWindowDestroyed(GtkWidget*, ZelvorBrowserWindow* w) {
 WebKitSettings* windowSettings() {
   WebKitSettings* settings = webkit_settings_new();
   g_object_set(settings, "enable-javascript", TRUE, "javascript-can-open-windows-automatically", TRUE,
-               "enable-media-stream", TRUE, "enable-developer-extras", FALSE, "allow-file-access-from-file-urls",
-               FALSE, "allow-universal-access-from-file-urls", FALSE, "enable-back-forward-navigation-gestures",
-               FALSE, nullptr);
+               "enable-media-stream", TRUE, "enable-developer-extras", FALSE,
+               "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls", FALSE,
+               "enable-back-forward-navigation-gestures", FALSE, nullptr);
   return settings;
 }
 
@@ -260,7 +263,8 @@ ZelvorBrowserWindow* browserWindowNew(const char* mediaHost) {
   webkit_website_data_manager_set_tls_errors_policy(webkit_web_context_get_website_data_manager(w->context),
                                                     WEBKIT_TLS_ERRORS_POLICY_FAIL);
   WebKitSettings* settings = windowSettings();
-  w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", w->context, "settings", settings, nullptr));
+  w->view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", w->context, "settings", settings, nullptr));
   g_object_unref(settings);
   w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(w->window), "Identitätsprüfung");
@@ -279,8 +283,8 @@ ZelvorBrowserWindow* browserWindowNew(const char* mediaHost) {
   return w;
 }
 
-void browserWindowSetHandlers(ZelvorBrowserWindow* w, ZelvorBrowserLoadHandler load, ZelvorBrowserClosedHandler closed,
-                              void* data, GDestroyNotify destroy) {
+void browserWindowSetHandlers(ZelvorBrowserWindow* w, ZelvorBrowserLoadHandler load,
+                              ZelvorBrowserClosedHandler closed, void* data, GDestroyNotify destroy) {
   dropHandlers(w);
   w->load = load;
   w->closed = closed;

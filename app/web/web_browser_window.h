@@ -5,8 +5,8 @@
 namespace zelvor::web {
 
 ZelvorBrowserWindow* browserWindowNew(const char* mediaHost);
-void browserWindowSetHandlers(ZelvorBrowserWindow* w, ZelvorBrowserLoadHandler load, ZelvorBrowserClosedHandler closed,
-                              void* data, GDestroyNotify destroy);
+void browserWindowSetHandlers(ZelvorBrowserWindow* w, ZelvorBrowserLoadHandler load,
+                              ZelvorBrowserClosedHandler closed, void* data, GDestroyNotify destroy);
 void browserWindowLoad(ZelvorBrowserWindow* w, const char* uri);
 void browserWindowFree(ZelvorBrowserWindow* w);
 int browserWindowIsOpen(ZelvorBrowserWindow* w);

@@ -49,10 +49,12 @@ struct TestCertificates {
 // A small HTTPS site: plain pages, a cookie, a pop-up and a download.
 class TestSite {
  public:
-  explicit TestSite(const TestCertificates& certs) : server_(certs.serverCert().c_str(), certs.serverKey().c_str()) {
+  explicit TestSite(const TestCertificates& certs)
+      : server_(certs.serverCert().c_str(), certs.serverKey().c_str()) {
     auto html = [](httplib::Response& res, const std::string& title, const std::string& body = "") {
-      res.set_content("<!DOCTYPE html><html><head><title>" + title + "</title></head><body>" + body + "</body></html>",
-                      "text/html");
+      res.set_content(
+          "<!DOCTYPE html><html><head><title>" + title + "</title></head><body>" + body + "</body></html>",
+          "text/html");
     };
     server_.Get("/page", [html](const httplib::Request&, httplib::Response& res) { html(res, "page"); });
     server_.Get("/set", [html](const httplib::Request&, httplib::Response& res) {
@@ -176,7 +178,8 @@ TEST_F(BrowserPolicyTest, CameraAndMicrophoneOnlyForTheMediaHostsSecurePages) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(api->browser_permission_allowed(c.permission, c.page, c.mediaHost) != 0, c.allowed)
-        << c.permission << " " << (c.page ? c.page : "(null)") << " " << (c.mediaHost ? c.mediaHost : "(null)");
+        << c.permission << " " << (c.page ? c.page : "(null)") << " "
+        << (c.mediaHost ? c.mediaHost : "(null)");
 }
 
 TEST_F(BrowserPolicyTest, ACertificateIsTrustedOnlyByItsCaForItsHost) {
@@ -286,7 +289,8 @@ class BrowserWindowTest : public ::testing::Test {
     GList* all = gtk_window_list_toplevels();
     for (GList* l = all; l; l = l->next) {
       GtkWindow* w = GTK_WINDOW(l->data);
-      if (g_strcmp0(gtk_window_get_title(w), "Identitätsprüfung") == 0 && gtk_widget_get_visible(GTK_WIDGET(w)))
+      if (g_strcmp0(gtk_window_get_title(w), "Identitätsprüfung") == 0 &&
+          gtk_widget_get_visible(GTK_WIDGET(w)))
         found.push_back(w);
     }
     g_list_free(all);
@@ -468,7 +472,8 @@ TEST_F(BrowserWindowTest, TheTestHookRunsAfterEveryLoad) {
   Window& w = open();
   for (const char* path : {"/page", "/show"}) {
     showAndWait(w, site_->url(path));
-    gtktest::pumpUntil([&] { return title(w) == std::string("hooked ") + path; }, std::string("the hook on ") + path);
+    gtktest::pumpUntil([&] { return title(w) == std::string("hooked ") + path; },
+                       std::string("the hook on ") + path);
   }
 }
 

@@ -44,8 +44,8 @@ void GtkBrowserWindow::setLoadHandler(std::function<void(const LoadReport&)> han
   loadHandler_ = std::move(handler);
 }
 
-void GtkBrowserWindow::onLoad(ZelvorBrowserLoadEvent event, const char* uri, int code, const char* description,
-                              void* self) {
+void GtkBrowserWindow::onLoad(ZelvorBrowserLoadEvent event, const char* uri, int code,
+                              const char* description, void* self) {
   auto* me = static_cast<GtkBrowserWindow*>(self);
   LoadReport r;
   r.kind = event == ZELVOR_BROWSER_LOAD_STARTED    ? LoadReport::Kind::started

@@ -28,7 +28,8 @@ class GtkBrowserWindow : public BrowserWindow {
   ZelvorBrowserWindow* moduleWindow() const { return window_; }
 
  private:
-  static void onLoad(ZelvorBrowserLoadEvent event, const char* uri, int code, const char* description, void* self);
+  static void onLoad(ZelvorBrowserLoadEvent event, const char* uri, int code, const char* description,
+                     void* self);
   static void onClosed(void* self);
 
   const ZelvorWebApi* api_;

@@ -8,7 +8,8 @@ namespace zelvor {
 GtkBrowserWindowFactory::GtkBrowserWindowFactory(ApiLoader loadApi)
     : loadApi_(loadApi ? std::move(loadApi) : ApiLoader(&WebModule::api)) {}
 
-std::shared_ptr<BrowserWindow> GtkBrowserWindowFactory::create(const std::string& mediaHost, std::string* error) {
+std::shared_ptr<BrowserWindow> GtkBrowserWindowFactory::create(const std::string& mediaHost,
+                                                               std::string* error) {
   const ZelvorWebApi* api = loadApi_();
   if (!api) {
     if (error) *error = kUnavailableText;
