@@ -67,6 +67,11 @@ class TestSite {
     server_.Get("/popup", [html](const httplib::Request&, httplib::Response& res) {
       html(res, "popup", "<script>window.open('/page?from=popup', '_blank');</script>");
     });
+    server_.Get("/geo", [html](const httplib::Request&, httplib::Response& res) {
+      html(res, "asking",
+           "<script>navigator.geolocation.getCurrentPosition(() => { document.title = 'granted'; },"
+           " (e) => { document.title = 'refused ' + e.code; });</script>");
+    });
     server_.Get("/download", [](const httplib::Request&, httplib::Response& res) {
       res.set_header("Content-Disposition", "attachment; filename=\"zettel.bin\"");
       res.set_content(std::string(64, 'x'), "application/octet-stream");
@@ -456,6 +461,13 @@ TEST_F(BrowserWindowTest, ADownloadIsRefused) {
   // Nothing was saved anywhere under the (temporary) home folder.
   for (const auto& entry : fs::recursive_directory_iterator(getenv("HOME")))
     EXPECT_EQ(entry.path().filename().string().find("zettel"), std::string::npos) << entry.path();
+}
+
+TEST_F(BrowserWindowTest, APermissionRequestIsRefused) {
+  Window& w = open("127.0.0.1");  // even on the media host: only camera and microphone
+  showAndWait(w, site_->url("/geo"));
+  gtktest::pumpUntil([&] { return title(w) != "asking"; }, "the page's answer");
+  EXPECT_EQ(title(w), "refused 1");  // PERMISSION_DENIED, not an unavailable position
 }
 
 TEST_F(BrowserWindowTest, TheTestHookRunsAfterEveryLoad) {
