@@ -393,4 +393,9 @@ GtkWidget* browserWindowWidget(ZelvorBrowserWindow* w) {
   return w->window;
 }
 
+void browserWindowUseMockMediaDevices(ZelvorBrowserWindow* w) {
+  if (w->view)
+    g_object_set(webkit_web_view_get_settings(w->view), "enable-mock-capture-devices", TRUE, nullptr);
+}
+
 }  // namespace zelvor::web

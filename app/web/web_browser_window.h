@@ -16,5 +16,6 @@ void browserWindowRunScript(ZelvorBrowserWindow* w, const char* script, ZelvorBr
                             void* data);
 int browserWindowCertificateAllowances(ZelvorBrowserWindow* w);
 GtkWidget* browserWindowWidget(ZelvorBrowserWindow* w);
+void browserWindowUseMockMediaDevices(ZelvorBrowserWindow* w);
 
 }  // namespace zelvor::web

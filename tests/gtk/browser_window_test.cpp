@@ -72,6 +72,12 @@ class TestSite {
            "<script>navigator.geolocation.getCurrentPosition(() => { document.title = 'granted'; },"
            " (e) => { document.title = 'refused ' + e.code; });</script>");
     });
+    server_.Get("/camera", [html](const httplib::Request&, httplib::Response& res) {
+      html(res, "asking",
+           "<script>navigator.mediaDevices.getUserMedia({video: true, audio: true}).then("
+           "() => { document.title = 'granted'; }, (e) => { document.title = 'refused ' + e.name; "
+           "});</script>");
+    });
     server_.Get("/download", [](const httplib::Request&, httplib::Response& res) {
       res.set_header("Content-Disposition", "attachment; filename=\"zettel.bin\"");
       res.set_content(std::string(64, 'x'), "application/octet-stream");
@@ -468,6 +474,30 @@ TEST_F(BrowserWindowTest, APermissionRequestIsRefused) {
   showAndWait(w, site_->url("/geo"));
   gtktest::pumpUntil([&] { return title(w) != "asking"; }, "the page's answer");
   EXPECT_EQ(title(w), "refused 1");  // PERMISSION_DENIED, not an unavailable position
+}
+
+TEST_F(BrowserWindowTest, CameraAndMicrophoneOnlyForTheMediaHost) {
+  const struct {
+    const char* mediaHost;
+    const char* pageHost;
+    const char* answer;
+  } cases[] = {
+      {"127.0.0.1", "127.0.0.1", "granted"},
+      {"localhost", "localhost", "granted"},
+      {"127.0.0.1", "localhost", "refused NotAllowedError"},
+      {"keys.example.org", "127.0.0.1", "refused NotAllowedError"},
+      {"", "127.0.0.1", "refused NotAllowedError"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mediaHost) + " / " + c.pageHost);
+    Window& w = open(c.mediaHost);
+    w.window->show(site_->url("/page", c.pageHost));  // makes the module's window
+    WebModule::api()->browser_window_use_mock_media_devices(w.window->moduleWindow());
+    showAndWait(w, site_->url("/camera", c.pageHost));
+    gtktest::pumpUntil([&] { return title(w) != "asking"; }, "the page's answer");
+    EXPECT_EQ(title(w), c.answer);
+    w.window->close();
+  }
 }
 
 TEST_F(BrowserWindowTest, TheTestHookRunsAfterEveryLoad) {
