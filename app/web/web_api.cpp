@@ -39,6 +39,7 @@ const ZelvorWebApi kApi = {
     browserWindowRunScript,
     browserWindowCertificateAllowances,
     browserWindowWidget,
+    browserWindowCancelledDownloads,
     browserWindowUseMockMediaDevices,
 };
 

@@ -109,6 +109,8 @@ typedef struct {
   int (*browser_window_certificate_allowances)(ZelvorBrowserWindow* window);
   /* The top-level GtkWindow (NULL once closed). */
   GtkWidget* (*browser_window_widget)(ZelvorBrowserWindow* window);
+  /* How many downloads the window has stopped after they had started. */
+  int (*browser_window_cancelled_downloads)(ZelvorBrowserWindow* window);
   /* Gives the window's pages a pretend camera and microphone (there are none under Xvfb). */
   void (*browser_window_use_mock_media_devices)(ZelvorBrowserWindow* window);
 } ZelvorWebApi;

@@ -33,6 +33,7 @@ struct ZelvorBrowserWindow {
   bool failed = false;     // the current load has been reported failed (or was replaced)
   std::set<std::string> allowedHosts;
   int allowances = 0;
+  int cancelledDownloads = 0;
 };
 
 namespace zelvor::web {
@@ -226,8 +227,9 @@ gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* reque
   return TRUE;
 }
 
-void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, ZelvorBrowserWindow*) {
+void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, ZelvorBrowserWindow* w) {
   webkit_download_cancel(download);
+  ++w->cancelledDownloads;
 }
 
 gboolean onDeleteEvent(GtkWidget*, GdkEvent*, ZelvorBrowserWindow* w) {
@@ -391,6 +393,10 @@ int browserWindowCertificateAllowances(ZelvorBrowserWindow* w) {
 
 GtkWidget* browserWindowWidget(ZelvorBrowserWindow* w) {
   return w->window;
+}
+
+int browserWindowCancelledDownloads(ZelvorBrowserWindow* w) {
+  return w->cancelledDownloads;
 }
 
 void browserWindowUseMockMediaDevices(ZelvorBrowserWindow* w) {

@@ -16,6 +16,7 @@ void browserWindowRunScript(ZelvorBrowserWindow* w, const char* script, ZelvorBr
                             void* data);
 int browserWindowCertificateAllowances(ZelvorBrowserWindow* w);
 GtkWidget* browserWindowWidget(ZelvorBrowserWindow* w);
+int browserWindowCancelledDownloads(ZelvorBrowserWindow* w);
 void browserWindowUseMockMediaDevices(ZelvorBrowserWindow* w);
 
 }  // namespace zelvor::web

@@ -78,6 +78,9 @@ class TestSite {
            "() => { document.title = 'granted'; }, (e) => { document.title = 'refused ' + e.name; "
            "});</script>");
     });
+    server_.Get("/save", [html](const httplib::Request&, httplib::Response& res) {
+      html(res, "save", "<a id=\"save\" href=\"/page\" download=\"zettel.html\">Speichern</a>");
+    });
     server_.Get("/download", [](const httplib::Request&, httplib::Response& res) {
       res.set_header("Content-Disposition", "attachment; filename=\"zettel.bin\"");
       res.set_content(std::string(64, 'x'), "application/octet-stream");
@@ -464,6 +467,14 @@ TEST_F(BrowserWindowTest, ADownloadIsRefused) {
   showAndWait(w, url);
   EXPECT_NE(find(w, Kind::failed, url), nullptr);
   EXPECT_EQ(find(w, Kind::finished, url), nullptr);
+
+  // A link that asks for a download starts one at once: it is stopped.
+  showAndWait(w, site_->url("/save"));
+  runScript(w.window->moduleWindow(), "document.getElementById('save').click(); true");
+  gtktest::pumpUntil(
+      [&] { return WebModule::api()->browser_window_cancelled_downloads(w.window->moduleWindow()) > 0; },
+      "the download stopped");
+
   // Nothing was saved anywhere under the (temporary) home folder.
   for (const auto& entry : fs::recursive_directory_iterator(getenv("HOME")))
     EXPECT_EQ(entry.path().filename().string().find("zettel"), std::string::npos) << entry.path();
