@@ -33,6 +33,11 @@ bool isLoopback(const std::string& host) {
 
 }  // namespace
 
+std::string hostOfUri(const char* uri) {
+  ParsedUri u;
+  return parse(uri, &u) ? u.host : "";
+}
+
 bool navigationAllowed(const char* uri) {
   ParsedUri u;
   if (!parse(uri, &u) || u.host.empty()) return false;

@@ -82,6 +82,8 @@ void closeWindow(ZelvorBrowserWindow* w) {
   g_signal_handlers_disconnect_by_data(view, w);
   g_signal_handlers_disconnect_by_data(window, w);
   g_signal_handlers_disconnect_by_data(w->context, w);
+  // Until the idle destroys it, a late close request (a second click) changes nothing.
+  g_signal_connect(window, "delete-event", G_CALLBACK(gtk_true), nullptr);
   webkit_web_view_stop_loading(view);
   gtk_widget_hide(window);
   // Keeps the window object until the idle destroys it, in case GTK lets go of it earlier.
@@ -141,20 +143,11 @@ gboolean retryLoad(gpointer p) {
   return G_SOURCE_REMOVE;
 }
 
-std::string hostOf(const char* uri) {
-  GUri* parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
-  if (!parsed) return "";
-  const char* host = g_uri_get_host(parsed);
-  std::string h = host ? host : "";
-  g_uri_unref(parsed);
-  return h;
-}
-
 gboolean onTlsErrors(WebKitWebView*, const char* uri, GTlsCertificate* certificate, GTlsCertificateFlags,
                      ZelvorBrowserWindow* w) {
   // WebKit trusts only the system's CAs; a local server (the sandbox) is trusted through the
   // same CA file as the client's own connections, for the very host its certificate names.
-  const std::string host = hostOf(uri);
+  const std::string host = hostOfUri(uri);
   const char* caFile = getenv("ZELVOR_CA_FILE");
   if (host.empty() || w->allowedHosts.count(host) || !certificateTrusted(certificate, host.c_str(), caFile))
     return FALSE;  // WebKit then reports the load as failed
