@@ -26,7 +26,8 @@ class BrowserWindow {
 
   virtual ~BrowserWindow() = default;
 
-  // Shows the window (raised) with the address.
+  // Shows the window (raised) with the address; one it does not follow (not http(s)) gives a
+  // failed load report.
   virtual void show(const std::string& url) = 0;
   // Closes the window without a closed report. Idempotent.
   virtual void close() = 0;

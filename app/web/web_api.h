@@ -81,7 +81,8 @@ typedef struct {
   /* Replaces the handlers; destroy(data) runs when they are replaced or the handle is freed. */
   void (*browser_window_set_handlers)(ZelvorBrowserWindow* window, ZelvorBrowserLoadHandler load,
                                       ZelvorBrowserClosedHandler closed, void* data, GDestroyNotify destroy);
-  /* Shows the window, raised, with the address (after a clear in progress has finished). */
+  /* Shows the window, raised, with the address (after a clear in progress has finished). An
+   * address the window does not follow is reported as a failed load. */
   void (*browser_window_load)(ZelvorBrowserWindow* window, const char* uri);
   /* Closes the window without a closed report and frees the handle (its handlers' data too). */
   void (*browser_window_free)(ZelvorBrowserWindow* window);

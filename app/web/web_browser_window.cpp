@@ -287,10 +287,34 @@ void browserWindowSetHandlers(ZelvorBrowserWindow* w, ZelvorBrowserLoadHandler l
   w->destroy = destroy;
 }
 
+namespace {
+struct Refusal {
+  ZelvorBrowserWindow* window;
+  std::string uri;
+};
+
+gboolean reportRefusal(gpointer p) {
+  auto* refusal = static_cast<Refusal*>(p);
+  if (refusal->window->window)
+    report(refusal->window, ZELVOR_BROWSER_LOAD_FAILED, refusal->uri.c_str(),
+           WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI,
+           "Diese Adresse kann im Browserfenster nicht geöffnet werden.");
+  release(refusal->window);
+  delete refusal;
+  return G_SOURCE_REMOVE;
+}
+}  // namespace
+
 void browserWindowLoad(ZelvorBrowserWindow* w, const char* uri) {
   if (!w->window || !uri) return;
   gtk_widget_show_all(w->window);
   gtk_window_present(GTK_WINDOW(w->window));
+  if (!followable(uri)) {
+    // WebKit would drop it without a word; the client learns of it like of any failed load
+    // (later, as every report comes).
+    g_idle_add(reportRefusal, new Refusal{acquire(w), uri});
+    return;
+  }
   if (w->clearing > 0)
     w->pendingUri = uri;  // shown once the old data is gone
   else

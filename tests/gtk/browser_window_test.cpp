@@ -460,6 +460,20 @@ TEST_F(BrowserWindowTest, APopUpOpensInTheSameWindow) {
   EXPECT_EQ(browserToplevels().size(), 1u);
 }
 
+TEST_F(BrowserWindowTest, AnAddressThatIsNotHttpsIsRefused) {
+  Window& w = open();
+  showAndWait(w, site_->url("/page"));
+  for (const char* uri : {"data:text/html,<title>data</title>", "file:///etc/hostname",
+                          "javascript:document.title='js'", "http://keys.example.org/"}) {
+    SCOPED_TRACE(uri);
+    showAndWait(w, uri);
+    const auto* failed = find(w, Kind::failed, uri);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->description, "Diese Adresse kann im Browserfenster nicht geöffnet werden.");
+    EXPECT_EQ(title(w), "page");  // still the page before
+  }
+}
+
 TEST_F(BrowserWindowTest, ADownloadIsRefused) {
   Window& w = open();
   showAndWait(w, site_->url("/page"));
