@@ -242,8 +242,9 @@ class BrowserWindowTest : public ::testing::Test {
     unsetenv("ZELVOR_CA_FILE");
     unsetenv("ZELVOR_BROWSER_TEST_SCRIPT");
     windows_.clear();
-    // Let closed windows go before the next test counts them.
-    gtktest::pumpUntil([] { return browserToplevels().empty(); }, "the browser windows destroyed");
+    // Closed windows are hidden at once and destroyed from an idle: let them go before the
+    // next test counts windows.
+    gtktest::pumpUntil([] { return browserToplevels(true).empty(); }, "the browser windows destroyed");
   }
 
   struct Window {
@@ -298,13 +299,14 @@ class BrowserWindowTest : public ::testing::Test {
   }
   static std::string title(const Window& w) { return runScript(w.window->moduleWindow(), "document.title"); }
 
-  static std::vector<GtkWindow*> browserToplevels() {
+  // The browser windows shown (and with hidden, also those closed but not yet destroyed).
+  static std::vector<GtkWindow*> browserToplevels(bool hidden = false) {
     std::vector<GtkWindow*> found;
     GList* all = gtk_window_list_toplevels();
     for (GList* l = all; l; l = l->next) {
       GtkWindow* w = GTK_WINDOW(l->data);
       if (g_strcmp0(gtk_window_get_title(w), "Identitätsprüfung") == 0 &&
-          gtk_widget_get_visible(GTK_WIDGET(w)))
+          (hidden || gtk_widget_get_visible(GTK_WIDGET(w))))
         found.push_back(w);
     }
     g_list_free(all);
