@@ -4,6 +4,7 @@
 
 #include "controller/main_controller.h"
 #include "platform/gtk/assets.h"
+#include "platform/gtk/gtk_browser_window_factory.h"
 #include "platform/gtk/gtk_clipboard_service.h"
 #include "platform/gtk/gtk_dialog_service.h"
 #include "platform/gtk/gtk_file_chooser.h"
@@ -74,6 +75,7 @@ void MyApp::mount(GtkWidget* engineView) {
   p.clipboard = std::make_shared<GtkClipboardService>();
   p.files = std::make_shared<GtkFileChooser>(window);
   p.urls = std::make_shared<GtkUrlLauncher>(window);
+  p.browserWindows = std::make_shared<GtkBrowserWindowFactory>();
 
   if (walletsBoxError())
     navigator->replaceAll<IndexErrorRoute>();

@@ -108,6 +108,8 @@ set(ZELVOR_CLIENT_SOURCES
   app/pages/page.cpp
   app/pages/page_registry.cpp
   app/platform/gtk/assets.cpp
+  app/platform/gtk/gtk_browser_window.cpp
+  app/platform/gtk/gtk_browser_window_factory.cpp
   app/platform/gtk/gtk_clipboard_service.cpp
   app/platform/gtk/gtk_dialog_service.cpp
   app/platform/gtk/gtk_file_chooser.cpp
@@ -144,5 +146,8 @@ set(ZELVOR_CLIENT_SOURCES
 )
 
 set(ZELVOR_WEB_SOURCES
+  app/web/browser_policy.cpp
   app/web/document_view.cpp
+  app/web/web_api.cpp
+  app/web/web_browser_window.cpp
 )

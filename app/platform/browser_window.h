@@ -26,12 +26,14 @@ class BrowserWindow {
 
   virtual ~BrowserWindow() = default;
 
-  // Shows the window (raised) with the address.
+  // Shows the window (raised) with the address; one it does not follow (not http(s)) gives a
+  // failed load report.
   virtual void show(const std::string& url) = 0;
   // Closes the window without a closed report. Idempotent.
   virtual void close() = 0;
   virtual bool isOpen() const = 0;
-  // Forgets every cookie, storage and cache entry of the window.
+  // Forgets every cookie, storage and cache entry of the window; an address shown right after
+  // is loaded without them.
   virtual void clearData() = 0;
   // Called once when the participant closed the window (never for close()).
   virtual void setClosedHandler(std::function<void()> handler) = 0;

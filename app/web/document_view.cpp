@@ -2,13 +2,14 @@
 // view runs no JavaScript, loads nothing from outside the document (a Content-Security-Policy
 // allows only inline styles and data: images), never navigates away from the document, and
 // hands a clicked link to the client, which opens it in the system browser.
+#include "web/document_view.h"
+
 #include <webkit2/webkit2.h>
 
 #include <cstring>
 #include <string>
 
-#include "web/web_api.h"
-
+namespace zelvor::web {
 namespace {
 
 struct LinkHandler {
@@ -63,6 +64,8 @@ WebKitWebContext* sharedContext() {
   return context;
 }
 
+}  // namespace
+
 GtkWidget* documentViewNew() {
   WebKitSettings* settings = webkit_settings_new();
   g_object_set(settings, "enable-javascript", FALSE, "enable-javascript-markup", FALSE,
@@ -78,12 +81,15 @@ GtkWidget* documentViewNew() {
   return view;
 }
 
+namespace {
 std::string escapeForStyle(const char* css) {
   std::string s = css ? css : "";
   // A style sheet must not be able to end its own element.
   for (size_t p; (p = s.find("</")) != std::string::npos;) s.replace(p, 2, "<\\/");
   return s;
 }
+
+}  // namespace
 
 void documentViewLoad(GtkWidget* view, const char* body, const char* css) {
   std::string doc =
@@ -118,13 +124,4 @@ int documentViewIsLoading(GtkWidget* view) {
   return webkit_web_view_is_loading(WEBKIT_WEB_VIEW(view));
 }
 
-const ZelvorWebApi kApi = {
-    ZELVOR_WEB_API_VERSION,        documentViewNew,   documentViewLoad,      documentViewSetLinkHandler,
-    documentViewJavascriptEnabled, documentViewTitle, documentViewIsLoading,
-};
-
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) const ZelvorWebApi* zelvor_web_api(void) {
-  return &kApi;
-}
+}  // namespace zelvor::web
