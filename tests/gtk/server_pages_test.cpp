@@ -437,6 +437,7 @@ TEST_F(ServerPagesTest, IdentityCheckCardShowsTheTextsAndButtonsOfEachCard) {
   w.show_all();
 
   struct Expect {
+    const char* name;
     Card card;
     std::vector<std::string> texts;
     std::vector<std::string> buttons;
@@ -446,24 +447,31 @@ TEST_F(ServerPagesTest, IdentityCheckCardShowsTheTextsAndButtonsOfEachCard) {
       "Für die Identitätsprüfung muss ein neues Fenster geöffnet werden. Sollte dies nicht automatisch "
       "geschehen, klicke bitte auf „Fenster öffnen“.";
   const Expect table[] = {
-      {Card::none, {}, {}, {}},
-      {Card::finish,
+      {"none", Card::none, {}, {}, {}},
+      {"finish",
+       Card::finish,
        {"Identität erstellt", ServerUserManagerController::identityCreatedText("vote.example.org")},
        {"OK, verstanden"},
        {Action::goToIndexPage}},
-      {Card::registerKeys, {"Identitätsprüfung wird abgeschlossen"}, {"Abbrechen"}, {Action::userAbort}},
-      {Card::openWindow, {openWindowTitle}, {"Fenster öffnen"}, {Action::openWindow}},
-      {Card::canceled,
+      {"register_keys",
+       Card::registerKeys,
+       {"Identitätsprüfung wird abgeschlossen"},
+       {"Abbrechen"},
+       {Action::userAbort}},
+      {"open_window", Card::openWindow, {openWindowTitle}, {"Fenster öffnen"}, {Action::openWindow}},
+      {"canceled",
+       Card::canceled,
        {"Verifizierung abgebrochen", "Die Verifizierung wurde abgebrochen"},
        {"Zurück", "Verifizierung erneut starten"},
        {Action::goToIndexPage, Action::startRegistration}},
-      {Card::verifying,
+      {"verifying",
+       Card::verifying,
        {"Verifizierung Deiner Zugangsdaten"},
        {"Verifizierungsvorgang abbrechen"},
        {Action::userAbort}},
   };
   for (const auto& e : table) {
-    SCOPED_TRACE(static_cast<int>(e.card));
+    SCOPED_TRACE(e.name);
     info.show(e.card, {}, true, "vote.example.org");
     pump();
     EXPECT_EQ(info.shownCard(), e.card);
@@ -477,6 +485,7 @@ TEST_F(ServerPagesTest, IdentityCheckCardShowsTheTextsAndButtonsOfEachCard) {
       b->clicked();
     }
     EXPECT_EQ(asked, e.actions);
+    EXPECT_TRUE(gtktest::saveScreenshot(w, std::string("key_manager_card_") + e.name));
   }
 
   // "Fenster öffnen" can be pressed only while an address is known.
@@ -534,6 +543,7 @@ TEST_F(ServerPagesTest, IdentityCheckCardShowsTheTextsAndButtonsOfEachCard) {
       b->clicked();
     }
     EXPECT_EQ(asked, s.actions);
+    EXPECT_TRUE(gtktest::saveScreenshot(w, std::string("key_manager_card_error_") + s.name));
   }
   // The same buttons again are not rebuilt.
   auto* first = info.errorButtonWidgets().front();

@@ -13,8 +13,6 @@ const PageRegistration<ServerUserManagerRoute> registration([](const PageContext
   return std::make_unique<ServerUserManagerPage>(ctx, server);
 });
 
-constexpr int kFieldMaxWidth = 550;
-
 void textStyle(Gtk::Label& label) {
   label.set_line_wrap(true);
   label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
@@ -30,7 +28,8 @@ std::function<void()> call(const std::shared_ptr<ServerUserManagerController>& c
   };
 }
 
-// The field's label with the required mark; its accessible name stays the plain label.
+// The field's label with the required mark; its accessible name stays the plain label. The
+// card keeps it at the width of content boxes.
 TextFieldWidget::Params fieldParams(std::shared_ptr<TextValue> value, const std::string& label,
                                     std::function<void(const std::string&)> onChanged,
                                     std::function<void(const std::string&)> onSubmitted) {
@@ -39,7 +38,6 @@ TextFieldWidget::Params fieldParams(std::shared_ptr<TextValue> value, const std:
                                  .labelText = label + ServerUserManagerPage::kRequiredMark,
                                  .onChanged = std::move(onChanged),
                                  .onSubmitted = std::move(onSubmitted),
-                                 .maxWidth = kFieldMaxWidth,
                                  .maxLines = 1};
 }
 }  // namespace
