@@ -133,7 +133,8 @@ void ServerUserManagerPage::refresh() {
   identity_.set_visible(c.identityCreated);
   verificationCard_->set_visible(!c.identityCreated && c.showVerificationCard());
   manualCard_->set_visible(!c.identityCreated);
-  errorBar_.update(ErrorBarInput::from(&c.serverResponse, nullptr));
+  // The message bar belongs to the cards that the confirmation replaces.
+  if (!c.identityCreated) errorBar_.update(ErrorBarInput::from(&c.serverResponse, nullptr));
   manual_.update(c.allowManualRegister(), c.serverResponse.waiting,
                  call(controller_, [](auto& ctl) { ctl.onManualRegistration(); }));
   loader_->setLoading(c.serverResponse.waiting);
