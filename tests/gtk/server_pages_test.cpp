@@ -211,6 +211,36 @@ class ServerPagesTest : public ::testing::Test {
   std::vector<std::shared_ptr<bool>> pending;
 };
 
+// What a screen does when it appears runs once, after its first frame, and never for a page
+// that was not drawn.
+struct StartingPage : Page {
+  using Page::afterFirstFrame;
+  using Page::Page;
+};
+TEST_F(ServerPagesTest, APageRunsItsStartOnceAfterItsFirstFrame) {
+  int runs = 0;
+  StartingPage page(0);
+  Gtk::Label content("Inhalt");
+  page.pack_start(content);
+  page.afterFirstFrame([&] { ++runs; });
+  page.afterFirstFrame([&] { runs += 10; });
+  pump();
+  EXPECT_EQ(runs, 0) << "not drawn yet";
+  EXPECT_FALSE(page.firstFrameDone());
+  {
+    StartingPage neverShown(0);
+    neverShown.afterFirstFrame([&] { runs += 100; });
+  }
+  Gtk::Window w;
+  w.add(page);
+  w.show_all();
+  ASSERT_TRUE(pumpUntil([&] { return page.firstFrameDone(); }, "the first frame"));
+  EXPECT_EQ(runs, 11);
+  ASSERT_TRUE(gtktest::waitForFrame(page, "a later frame"));
+  EXPECT_EQ(runs, 11) << "only once";
+  w.remove();
+}
+
 // --- Server selection ---
 
 TEST_F(ServerPagesTest, ServerSelectionOpensFromTheHomeAndListsEveryServerOnce) {
@@ -487,6 +517,10 @@ TEST_F(ServerPagesTest, IdentityCheckCardShowsTheTextsAndButtonsOfEachCard) {
     EXPECT_EQ(asked, e.actions);
     EXPECT_TRUE(gtktest::saveScreenshot(w, std::string("key_manager_card_") + e.name));
   }
+
+  // The confirmation names the server the check ran for.
+  info.show(Card::finish, {}, true, "abstimmen.example.net");
+  EXPECT_TRUE(hasText(info, ServerUserManagerController::identityCreatedText("abstimmen.example.net")));
 
   // "Fenster öffnen" can be pressed only while an address is known.
   info.show(Card::openWindow, {}, false, "vote.example.org");
