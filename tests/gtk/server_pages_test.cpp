@@ -31,6 +31,11 @@
 #include "ui/server_user_manager/server_user_manager_page.h"
 #include "ui/server_user_manager/widgets/identity_created_card.h"
 #include "ui/server_user_manager/widgets/key_manager_info_card.h"
+// The profile helpers of the unit tests (their fixture folder is not used here).
+#ifndef ZELVOR_TEST_DATA_DIR
+#define ZELVOR_TEST_DATA_DIR ""
+#endif
+#include "wallet_test_util.h"
 #include "widgets/loader_box.h"
 
 namespace fs = std::filesystem;
@@ -81,6 +86,14 @@ std::vector<std::string> buttonNames(Gtk::Widget& w) {
   for (auto* b : buttons) names.push_back(accessibleName(*b));
   return names;
 }
+// The visible button below w with this accessible name (nullptr when there is none).
+Gtk::Button* buttonNamed(Gtk::Widget& w, const std::string& name) {
+  std::vector<Gtk::Button*> buttons;
+  collectButtons(w, buttons);
+  for (auto* b : buttons)
+    if (accessibleName(*b) == name) return b;
+  return nullptr;
+}
 int countSeparators(Gtk::Widget& w) {
   int n = dynamic_cast<Gtk::Separator*>(&w) ? 1 : 0;
   if (auto* c = dynamic_cast<Gtk::Container*>(&w))
@@ -95,11 +108,20 @@ std::string firstActionName(Gtk::Widget& w) {
   return name ? name : "";
 }
 
-// No network in these tests: every request fails at once as if the machine were offline.
+// No network in these tests: every request fails at once as if the machine were offline;
+// the addresses asked for are kept (requested) in order.
 class OfflineHttpClient : public HttpClient {
  public:
-  Task<HttpResult> post(std::string, std::string, HttpHeaders) override { co_return offline(); }
-  Task<HttpResult> get(std::string, HttpHeaders) override { co_return offline(); }
+  explicit OfflineHttpClient(std::shared_ptr<std::vector<std::string>> requested)
+      : requested_(std::move(requested)) {}
+  Task<HttpResult> post(std::string url, std::string, HttpHeaders) override {
+    requested_->push_back(url);
+    co_return offline();
+  }
+  Task<HttpResult> get(std::string url, HttpHeaders) override {
+    requested_->push_back(url);
+    co_return offline();
+  }
 
  private:
   static HttpResult offline() {
@@ -108,6 +130,7 @@ class OfflineHttpClient : public HttpClient {
     r.failure = HttpFailure::Transport;
     return r;
   }
+  std::shared_ptr<std::vector<std::string>> requested_;
 };
 
 std::shared_ptr<ApiServer> server(const std::string& url, const std::string& description, bool fromList,
@@ -132,7 +155,8 @@ class ServerPagesTest : public ::testing::Test {
     char tmpl[] = "/tmp/zelvor-servers-XXXXXX";
     dataDir = mkdtemp(tmpl);
     setenv("ZELVOR_DATA_DIR", dataDir.c_str(), 1);
-    HttpClient::setFactory([] { return std::make_shared<OfflineHttpClient>(); });
+    HttpClient::setFactory(
+        [requested = requested] { return std::make_shared<OfflineHttpClient>(requested); });
     mc = ControllerRegistry::instance().put(std::make_shared<MainController>());
     runSync(mc->initController());
     window = std::make_unique<Gtk::Window>();
@@ -209,6 +233,20 @@ class ServerPagesTest : public ::testing::Test {
   std::shared_ptr<fakes::FakeBrowserWindowFactory> browserWindows =
       std::make_shared<fakes::FakeBrowserWindowFactory>();
   std::vector<std::shared_ptr<bool>> pending;
+  std::shared_ptr<std::vector<std::string>> requested = std::make_shared<std::vector<std::string>>();
+
+  // Whether an address containing part was asked for since the last clear.
+  bool asked(const std::string& part) const {
+    for (const auto& url : *requested)
+      if (url.find(part) != std::string::npos) return true;
+    return false;
+  }
+  bool homeOnTop() { return top<IndexPage>() != nullptr; }
+  // Back to the home from whatever page is on top.
+  void backHome() {
+    if (!homeOnTop()) nav().popTo<IndexRoute>();
+    ASSERT_TRUE(pumpUntil([this] { return homeOnTop(); }, "back on the home"));
+  }
 };
 
 // What a screen does when it appears runs once, after its first frame, and never for a page
@@ -672,6 +710,183 @@ TEST_F(ServerPagesTest, IdentityCheckBackArrowAsksTheController) {
   page.appBar()->backButton().clicked();
   ASSERT_TRUE(pumpUntil([this] { return top<IndexPage>() != nullptr; }, "back on the home"));
   EXPECT_TRUE(pumpUntil([&] { return weak.expired(); }, "the page's controller released"));
+}
+
+// --- What the buttons do: each one reaches its operation (seen by what the controller then
+// asks for, shows or opens) ---
+
+TEST_F(ServerPagesTest, ChoosingAServerByClickOrEnterAsksThatServer) {
+  auto& page = open<ApiServerRoute, ApiServerPage>();
+  auto& c = *page.controller();
+  ASSERT_TRUE(pumpUntil([&] { return !c.serverResponse.waiting; }, "the list fetched (offline)"));
+  c.servers = {server("https://vote.example.org/api", "Der Server des Vereins", true),
+               server("https://abstimmen.example.net/", "Ein angebotener Server", true)};
+  redraw(c);
+  ASSERT_EQ(page.entries().size(), 2u);
+
+  requested->clear();
+  page.entries()[1]->clicked();
+  ASSERT_TRUE(pumpUntil([&] { return asked("abstimmen.example.net") && !c.serverResponse.waiting; },
+                        "the details of the clicked server asked for"));
+  EXPECT_FALSE(asked("vote.example.org"));
+  // Offline: the page stays and says why.
+  EXPECT_EQ(top<ApiServerPage>(), &page);
+  ASSERT_TRUE(c.serverResponse.errorMessage());
+  expectErrorBar(*c.serverResponse.errorMessage());
+
+  // Enter on the focused entry (the keyboard's activation) does the same.
+  requested->clear();
+  page.entries()[0]->grab_focus();
+  page.entries()[0]->activate();
+  EXPECT_TRUE(pumpUntil([&] { return asked("vote.example.org") && !c.serverResponse.waiting; },
+                        "the details of the entered server asked for"));
+}
+
+TEST_F(ServerPagesTest, ServerUserManagerButtonsLeadOn) {
+  struct Row {
+    const char* button;
+    bool identityCreated;
+    std::function<bool()> arrived;
+  };
+  const Row rows[] = {
+      {"Ohne Identitätsprüfung fortfahren", false, [this] { return homeOnTop(); }},
+      {"Identitätsprüfung starten", false, [this] { return top<KeyManagerPage>() != nullptr; }},
+      {"OK, verstanden", true, [this] { return homeOnTop(); }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.button);
+    auto srv = server("https://vote.example.org/api/", "", false, "https://keys.example.org/status");
+    auto& page = open<ServerUserManagerRoute, ServerUserManagerPage>(srv);
+    page.controller()->identityCreated = r.identityCreated;
+    redraw(*page.controller());
+    auto* b = buttonNamed(page, r.button);
+    ASSERT_NE(b, nullptr);
+    b->clicked();
+    EXPECT_TRUE(pumpUntil(r.arrived, std::string("where ") + r.button + " leads"));
+    backHome();
+  }
+}
+
+TEST_F(ServerPagesTest, ManualRegistrationIsSentByWeiterOrEnterOnlyWhenAllowed) {
+  // An unlocked profile whose own account submits the typed id and code.
+  auto profile = test::newProfile("Anna", test::units("pw-Anna"));
+  runSync(mc->onWalletDecrypted(profile));
+  auto srv = server("https://vote.example.org/api/", "", false, "https://keys.example.org/status");
+  auto& page = open<ServerUserManagerRoute, ServerUserManagerPage>(srv);
+  auto& c = *page.controller();
+  auto submitted = [&] { return asked("vote.example.org") && !c.serverResponse.waiting; };
+
+  // Three characters in the id: Enter in the code field sends nothing.
+  requested->clear();
+  page.participantIdField().entry()->set_text("abc");
+  page.verificationCodeField().entry()->set_text("abcd");
+  pump();
+  EXPECT_FALSE(page.manualButton().get_sensitive());
+  page.verificationCodeField().entry()->activate();
+  pump();
+  EXPECT_FALSE(c.serverResponse.waiting);
+  EXPECT_TRUE(requested->empty());
+
+  // Four: Enter sends; offline the cards stay and the bar says why.
+  page.participantIdField().entry()->set_text("abcd");
+  pump();
+  EXPECT_TRUE(page.manualButton().get_sensitive());
+  page.verificationCodeField().entry()->activate();
+  ASSERT_TRUE(pumpUntil(submitted, "the registration sent by Enter"));
+  EXPECT_FALSE(c.identityCreated);
+  EXPECT_TRUE(page.manualCard().get_visible());
+  ASSERT_TRUE(c.serverResponse.errorMessage());
+  expectErrorBar(*c.serverResponse.errorMessage());
+
+  // "weiter" sends as well.
+  ErrorMessageSnackBarController::to()->hide();
+  requested->clear();
+  page.verificationCodeField().entry()->set_text("Vx93kQ");
+  pump();
+  ASSERT_TRUE(page.manualButton().get_sensitive());
+  page.manualButton().clicked();
+  EXPECT_TRUE(pumpUntil(submitted, "the registration sent by weiter"));
+  runSync(mc->lockWallet());
+}
+
+struct ButtonRow {
+  const char* name;
+  RegStatus regStatus;
+  const char* button;
+  // What the click must lead to.
+  enum class Sees { home, request, openWindowCard, windowShown, canceledCard } sees;
+  std::string address;  // the request asked for, or the address shown
+};
+
+TEST_F(ServerPagesTest, IdentityCheckButtonsReachTheirOperations) {
+  const std::string status = "https://keys.example.org/status";
+  using S = ButtonRow::Sees;
+  const ButtonRow rows[] = {
+      {"error_back", RegStatus::error, "Zurück", S::home, ""},
+      {"error_restart", RegStatus::error, "Verifizierung erneut starten", S::request, status},
+      {"error_check", RegStatus::error, "Check Status", S::request, status + "?round=2"},
+      {"error_go", RegStatus::error, "Go", S::openWindowCard, "https://login.example.org/start"},
+      {"error_logout", RegStatus::error, "Logout", S::request, "https://keys.example.org/logout"},
+      {"error_register", RegStatus::error, "Register", S::request, "https://keys.example.org/register"},
+      {"error_renewal", RegStatus::error, "Renewal", S::request, "https://keys.example.org/renewal"},
+      {"open_window", RegStatus::startLogin, "Fenster öffnen", S::windowShown,
+       "https://login.example.org/start"},
+      {"verifying_abort", RegStatus::startLogin, "Verifizierungsvorgang abbrechen", S::canceledCard, ""},
+      {"register_keys_abort", RegStatus::registerKeys, "Abbrechen", S::canceledCard, ""},
+      {"canceled_back", RegStatus::canceled, "Zurück", S::home, ""},
+      {"canceled_restart", RegStatus::canceled, "Verifizierung erneut starten", S::request, status},
+      {"finish", RegStatus::finish, "OK, verstanden", S::home, ""},
+  };
+  KeyData keyData;
+  keyData.participantId = "P-0001";
+  keyData.profileId = "17";
+  keyData.urlLogout = "https://keys.example.org/logout";
+  keyData.urlRegister = "https://keys.example.org/register";
+  keyData.urlRenewal = "https://keys.example.org/renewal";
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto srv = server("https://vote.example.org/api/", "", false, status);
+    auto& page = open<KeyManagerRoute, KeyManagerPage>(srv);
+    auto& c = *page.controller();
+    ASSERT_TRUE(
+        pumpUntil([&] { return !c.keyServerRequest && !c.serverResponse.waiting; }, "the first check"));
+    c.regStatus = r.regStatus;
+    c.redirect = "https://login.example.org/start";
+    c.urlStatus = status + "?round=2";
+    c.keyData = keyData;
+    const bool openWindow = r.sees == S::windowShown;
+    c.waitingForOpenWindowClick = openWindow;
+    c.windowUrl = openWindow ? r.address : "";
+    redraw(c);
+    requested->clear();
+    auto* b = buttonNamed(page.infoCard(), r.button);
+    ASSERT_NE(b, nullptr);
+    b->clicked();
+    switch (r.sees) {
+      case S::home:
+        EXPECT_TRUE(pumpUntil([this] { return homeOnTop(); }, "the home"));
+        break;
+      case S::request:
+        EXPECT_TRUE(pumpUntil([&] { return asked(r.address); }, "a status request to " + r.address));
+        break;
+      case S::openWindowCard:
+        EXPECT_TRUE(pumpUntil([&] { return page.infoCard().shownCard() == Card::openWindow; },
+                              "the open-window card"));
+        EXPECT_EQ(c.windowUrl, r.address);
+        EXPECT_TRUE(page.infoCard().openWindowButton().get_sensitive());
+        break;
+      case S::windowShown:
+        ASSERT_TRUE(
+            pumpUntil([&] { return browserWindows->last() && browserWindows->last()->open; }, "the window"));
+        EXPECT_EQ(browserWindows->last()->shown, (std::vector<std::string>{r.address}));
+        break;
+      case S::canceledCard:
+        EXPECT_TRUE(
+            pumpUntil([&] { return page.infoCard().shownCard() == Card::canceled; }, "the canceled card"));
+        break;
+    }
+    backHome();
+  }
 }
 
 }  // namespace
