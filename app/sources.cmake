@@ -118,11 +118,16 @@ set(ZELVOR_CLIENT_SOURCES
   app/platform/gtk/gtk_url_launcher.cpp
   app/platform/gtk/gtk_window_service.cpp
   app/platform/gtk/web_module.cpp
+  app/ui/api_server/api_server_page.cpp
   app/ui/home/index_error_page.cpp
   app/ui/home/index_page.cpp
   app/ui/home/index_page_cards.cpp
   app/ui/home/index_page_menu.cpp
   app/ui/home/widgets/event_widgets.cpp
+  app/ui/server_user_manager/widgets/identity_created_card.cpp
+  app/ui/server_user_manager/widgets/key_manager_info_card.cpp
+  app/ui/server_user_manager/key_manager_page.cpp
+  app/ui/server_user_manager/server_user_manager_page.cpp
   app/ui/wallet/create_wallet_page.cpp
   app/ui/wallet/decrypt_wallet_page.cpp
   app/ui/wallet/import_wallet_page.cpp

@@ -9,6 +9,8 @@ Page::Page(int routeId) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), routeId_(routeId)
 }
 
 Page::~Page() {
+  firstDraw_.disconnect();
+  afterFirstDraw_.disconnect();
   for (auto& [weak, id] : bindings_)
     if (auto c = weak.lock()) c->removeListener(id);
 }
@@ -22,6 +24,25 @@ void Page::bindController(const std::shared_ptr<Controller>& controller) {
 
 Task<bool> Page::onWillPop() {
   co_return true;
+}
+
+void Page::afterFirstFrame(std::function<void()> fn) {
+  firstFrameCalls_.push_back(std::move(fn));
+  if (firstDraw_.connected() || afterFirstDraw_.connected()) return;
+  firstDraw_ = signal_draw().connect(
+      [this](const Cairo::RefPtr<Cairo::Context>&) {
+        firstDraw_.disconnect();
+        // Not inside the paint: the calls may change what is drawn.
+        afterFirstDraw_ = Glib::signal_idle().connect([this] {
+          firstFrameDone_ = true;
+          auto calls = std::move(firstFrameCalls_);
+          firstFrameCalls_.clear();
+          for (auto& call : calls) call();
+          return false;
+        });
+        return false;
+      },
+      true);
 }
 
 void Page::setNavigation(bool canGoBack, std::function<void()> goBack) {

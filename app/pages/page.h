@@ -46,10 +46,15 @@ class Page : public Gtk::Box {
   void goBack();
   // The page's app bar (nullptr when it has none).
   MyAppBar* appBar() const { return appBar_; }
+  // The page was drawn once and the calls waiting for that ran.
+  bool firstFrameDone() const { return firstFrameDone_; }
 
  protected:
   // Adds bar at the top of the page and hands it the back arrow.
   void setAppBar(MyAppBar& bar);
+  // Runs fn once, right after the frame in which the page was first drawn (what a screen does
+  // "when it appears"); never when the page goes before that. Asked later, after the next frame.
+  void afterFirstFrame(std::function<void()> fn);
 
  private:
   int routeId_;
@@ -57,6 +62,10 @@ class Page : public Gtk::Box {
   bool canGoBack_ = false;
   std::function<void()> goBack_;
   std::vector<std::pair<std::weak_ptr<Controller>, int>> bindings_;
+  std::vector<std::function<void()>> firstFrameCalls_;
+  sigc::connection firstDraw_;
+  sigc::connection afterFirstDraw_;
+  bool firstFrameDone_ = false;
 };
 
 }  // namespace zelvor
