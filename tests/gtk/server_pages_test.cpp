@@ -772,6 +772,11 @@ TEST_F(ServerPagesTest, ManualRegistrationIsSentByWeiterOrEnterOnlyWhenAllowed) 
   auto profile = test::newProfile("Anna", test::units("pw-Anna"));
   runSync(mc->onWalletDecrypted(profile));
   auto srv = server("https://vote.example.org/api/", "", false, "https://keys.example.org/status");
+  // Keys of the server, so the request is sealed and sent (any 32 bytes make an X25519 key).
+  std::string keys;
+  for (int i = 0; i < 21; ++i) keys += "CQkJ";
+  srv->serverPublicKeys = keys + "CQ==";
+  ASSERT_TRUE(srv->createPublicKeysFromConcat());
   auto& page = open<ServerUserManagerRoute, ServerUserManagerPage>(srv);
   auto& c = *page.controller();
   auto submitted = [&] { return asked("vote.example.org") && !c.serverResponse.waiting; };
