@@ -28,9 +28,11 @@ inline std::shared_ptr<MainController> startMainController(const std::string& da
 
 // Closes the controller's stores (so the next test can open them) and forgets it.
 inline void stopMainController(const std::shared_ptr<MainController>& mc) {
-  for (auto& box :
-       {mc->walletsBox, mc->appBox ? mc->appBox->box : nullptr, mc->userBox ? mc->userBox->box : nullptr})
-    if (box) box->close();
+  // A set-up that failed before starting the controller still clears the registry.
+  if (mc)
+    for (auto& box :
+         {mc->walletsBox, mc->appBox ? mc->appBox->box : nullptr, mc->userBox ? mc->userBox->box : nullptr})
+      if (box) box->close();
   ControllerRegistry::instance().clear();
   unsetenv("ZELVOR_DATA_DIR");
 }
