@@ -1,0 +1,148 @@
+#!/usr/bin/python3
+"""End-to-end checks of connecting to a server and proving an identity, through the
+accessibility tree (dogtail over AT-SPI), against an installed bundle and a sandbox of the
+test's own, under Xvfb (tests/run-gui.sh).
+
+Usage: server_identity_test.py <build dir>
+
+The identity check runs in the real browser window; the sandbox's login form is filled by the
+window's test hook (ZELVOR_BROWSER_TEST_SCRIPT), as accessibility does not reach WebKit's page
+content under Xvfb. With ZELVOR_E2E_SCREENSHOTS set, screenshots go there as e2e_*.png.
+"""
+import os
+import re
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_support import (Runner, Sandbox, app_of, find_all, press, run_tests, screenshot,  # noqa: E402
+                         type_into, wait_for, wait_gone, wait_node)
+
+NAME = "Anna"
+PASSWORD = "Gut geheim 1!"
+LOCK_ENTRY = "Anwendung sperren"
+EXTENDED_ENTRY = "Erweiterter Modus"
+CREATED = "Identität erstellt"
+HEADING = "Wähle den Server aus, mit dem Du arbeiten möchtest"
+
+# Fills and sends the sandbox's login form once per page; other pages are left alone.
+LOGIN_SCRIPT = """
+(function () {
+  var f = document.querySelector('form[action="/keys/login"]');
+  if (!f || window.zelvorLoginSent) return;
+  window.zelvorLoginSent = true;
+  f.querySelector('[name="username"]').value = 'demo';
+  f.querySelector('[name="password"]').value = %s;
+  f.submit();
+})();
+"""
+
+
+class ServerIdentityTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.sandbox = Sandbox()
+        info = cls.sandbox.admin("demo-info")
+        cls.demo_password = re.search(r'Passwort "([A-Za-z0-9]+)"', info).group(1)
+        cls.tmp = tempfile.mkdtemp(prefix="zelvor-e2e-identity-")
+        cls.script = os.path.join(cls.tmp, "login.js")
+        with open(cls.script, "w") as f:
+            f.write(LOGIN_SCRIPT % ("'" + cls.demo_password + "'"))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sandbox.close()
+
+    def runner(self):
+        env = self.sandbox.client_env()
+        env["ZELVOR_BROWSER_TEST_SCRIPT"] = self.script
+        return Runner(env=env)
+
+    def create_profile(self, app):
+        press(wait_node(app, "push button", "erstellen"))
+        type_into(wait_node(app, "text", "Name"), NAME)
+        type_into(wait_node(app, "password text", "Passwort"), PASSWORD)
+        type_into(wait_node(app, "password text", "Passwort wiederholen"), PASSWORD)
+        finish = wait_node(app, "push button", "Fertigstellen")
+        wait_for(lambda: finish.sensitive, what="Fertigstellen enabled")
+        press(finish)
+        press(wait_node(app, "push button", "Verstanden"))
+        wait_node(app, "label", "Meine Veranstaltungen")
+
+    def server_list(self, app):
+        """Turns on the extended mode and opens the server list; its two entries."""
+        press(wait_node(app, "push button", "Menü"))
+        wait_node(app, "menu item", LOCK_ENTRY)
+        press(wait_node(app, "check menu item", EXTENDED_ENTRY))
+        press(wait_node(app, "push button", "verbinden"))
+        wait_node(app, "label", HEADING)
+
+        def entries():
+            found = [n for n in find_all(app, "push button")
+                     if n.showing and n.name.startswith("127.0.0.1")]
+            return found if len(found) == 2 else None
+        return wait_for(entries, what="both listed servers")
+
+    def test_identity_check_in_the_browser_window(self):
+        with self.runner() as r:
+            app = app_of(r.proc.pid)
+            self.create_profile(app)
+            entries = self.server_list(app)
+            screenshot("servers_list")
+            [main] = [e for e in entries if "ohne" not in e.description.lower()]
+            press(main)
+
+            press(wait_node(app, "push button", "Identitätsprüfung starten"))
+            screenshot("servers_identity_open_window")
+            press(wait_node(app, "push button", "Fenster öffnen"))
+            # The window logs in (test hook), the key service answers with the credential and
+            # the client registers its keys.
+            wait_node(app, "label", CREATED, timeout=90)
+            screenshot("servers_identity_created")
+            press(wait_node(app, "push button", "OK, verstanden"))
+            wait_node(app, "label", "Meine Veranstaltungen")
+            wait_node(app, "push button", "trennen")
+            wait_gone(app, "push button", "verbinden")
+            screenshot("servers_home_connected")
+
+    def test_the_second_server_without_key_service_leads_straight_home(self):
+        with self.runner() as r:
+            app = app_of(r.proc.pid)
+            self.create_profile(app)
+            entries = self.server_list(app)
+            [second] = [e for e in entries if "ohne" in e.description.lower()]
+            press(second)
+            wait_node(app, "label", "Meine Veranstaltungen")
+            wait_node(app, "push button", "trennen")
+            wait_gone(app, "push button", "verbinden")
+
+    def test_manual_registration_with_an_issued_id_and_code(self):
+        issued = self.sandbox.admin("issue-participant")
+        pid = re.search(r"Teilnehmerkennung: (\S+)", issued).group(1)
+        code = re.search(r"Verifizierungscode: (\S+)", issued).group(1)
+        with self.runner() as r:
+            app = app_of(r.proc.pid)
+            self.create_profile(app)
+            entries = self.server_list(app)
+            [main] = [e for e in entries if "ohne" not in e.description.lower()]
+            press(main)
+            weiter = wait_node(app, "push button", "weiter")
+            self.assertFalse(weiter.sensitive)
+            type_into(wait_node(app, "text", "Teilnehmerkennung"), pid)
+            type_into(wait_node(app, "text", "Verifizierungscode"), code)
+            wait_for(lambda: weiter.sensitive, what="weiter enabled")
+            screenshot("servers_manual_filled")
+            press(weiter)
+            wait_node(app, "label", CREATED)
+            press(wait_node(app, "push button", "OK, verstanden"))
+            wait_node(app, "push button", "trennen")
+            # The code is not kept anywhere in the data folder in the clear.
+            for root, _, files in os.walk(r.data_dir):
+                for name in files:
+                    with open(os.path.join(root, name), "rb") as f:
+                        self.assertNotIn(code.encode(), f.read(), name)
+
+
+if __name__ == "__main__":
+    run_tests()
