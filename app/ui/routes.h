@@ -11,6 +11,8 @@
 namespace zelvor {
 
 class ApiServer;
+class EventController;
+struct VotingEvent;
 class Wallet;
 
 // --- Home ---
@@ -74,6 +76,17 @@ struct EventListRoute {
   using Arg = std::shared_ptr<ApiServer>;
   using Result = NoResult;
   static constexpr const char* name = "EventListPage";
+};
+// The lot-code entry of an event; it shares the event list's controller (or, from a short
+// code, one of its own).
+struct EventLotArgs {
+  std::shared_ptr<EventController> controller;
+  std::shared_ptr<VotingEvent> event;
+};
+struct EventLotRoute {
+  using Arg = EventLotArgs;
+  using Result = NoResult;
+  static constexpr const char* name = "EventLotPage";
 };
 struct VotingListRoute {
   using Arg = EventObj;
