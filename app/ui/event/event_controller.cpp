@@ -347,20 +347,22 @@ void EventController::goToVotingPage(std::shared_ptr<VotingEvent> event) {
     return;
   }
   EventObj obj(apiServer_, account, event);
+  // The lot-code page the voting list lies on (0 when opened from the list itself).
+  const int lotBelow = lotRouteId_;
   auto page = navigator->push<VotingListRoute>(std::move(obj));
   navigator.reset();
   auto self = std::static_pointer_cast<EventController>(shared_from_this());
-  runFlow([](std::shared_ptr<EventController> self, Task<std::optional<NoResult>> page) -> Task<void> {
+  runFlow([](std::shared_ptr<EventController> self, Task<std::optional<NoResult>> page, int lotBelow) -> Task<void> {
     co_await std::move(page);
     if (self->votingAllowNext()) {
       self->updateMe();
       co_return;
     }
     // Back from a voting list opened without an account from the lot-code page: that page
-    // goes too, and only that page (never the event list itself).
-    if (self->lotRouteId_ != 0) leavePage(self->lotRouteId_);
+    // goes too, and only that page (never the event list, nor a lot-code page opened later).
+    if (lotBelow != 0 && self->lotRouteId_ == lotBelow) leavePage(lotBelow);
     self->updateMe();
-  }(self, std::move(page)));
+  }(self, std::move(page), lotBelow));
 }
 
 bool EventController::votingAllowNext() const {
