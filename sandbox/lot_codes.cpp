@@ -72,6 +72,34 @@ std::optional<std::string> LotCodes::generate(std::string_view pattern, std::str
   return std::nullopt;
 }
 
+std::optional<std::string> LotCodes::plain(int finalLength, int groupLength, std::string_view separator,
+                                           std::string_view charList) {
+  if (finalLength < 1 || finalLength > 256 || groupLength < 0 || charList.empty()) return std::nullopt;
+  auto body = randomText(static_cast<size_t>(finalLength), charList);
+  if (!body) return std::nullopt;
+  if (groupLength == 0 || separator.empty()) return body;
+  std::string code;
+  for (size_t i = 0; i < body->size(); ++i) {
+    if (i > 0 && i % static_cast<size_t>(groupLength) == 0) code += separator;
+    code.push_back((*body)[i]);
+  }
+  return code;
+}
+
+std::string LotCodes::keptForm(std::string_view code, std::string_view pattern, std::string_view separator) {
+  if (!pattern.empty()) return std::string(code);
+  std::string kept;
+  for (size_t i = 0; i < code.size();) {
+    if (!separator.empty() && code.substr(i, separator.size()) == separator) {
+      i += separator.size();
+      continue;
+    }
+    const char c = code[i++];
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') kept.push_back(c);
+  }
+  return kept;
+}
+
 std::optional<std::string> LotCodes::randomText(size_t n, std::string_view chars) {
   std::string out;
   for (size_t i = 0; i < n; ++i) {

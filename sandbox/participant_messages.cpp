@@ -100,7 +100,7 @@ MessageOutcome ParticipantMessages::lotRequest(const SignedRequest& req, nlohman
                    "Der Teilnahmecode ist fehlerhaft. Bitte prüfe Deine Eingabe."};
     return out;
   }
-  const std::string digest = LotCodes::digest(id, code);
+  const std::string digest = SandboxRecords::lotDigest(*e, code);
   if (!state["lot_codes"].contains(digest)) {
     out.refusal = {RejectionCode::LotCodeUnknown,
                    "Dieser Teilnahmecode ist für diese Veranstaltung nicht bekannt."};
