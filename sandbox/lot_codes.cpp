@@ -47,13 +47,23 @@ std::optional<std::string> LotCodes::generate(std::string_view pattern, std::str
   for (size_t i = pattern.size() - c; i < pattern.size(); ++i) {
     if (pattern[i] != '#' && pattern[i] != '0') return std::nullopt;
   }
+  // A check digit stands for a character of charList too, where charList has digits at all.
+  std::string checkDigits;
+  for (char d : digits) {
+    if (charList.find(d) != std::string_view::npos) checkDigits.push_back(d);
+  }
+  if (checkDigits.empty()) checkDigits = digits;
+  const auto allowedAt = [&](size_t i) {
+    return std::string_view(pattern[i] == '0' ? digits : checkDigits);
+  };
   for (int attempt = 0; attempt < 200000; ++attempt) {
     std::string code;
     for (size_t i = 0; i < pattern.size(); ++i) {
       char p = pattern[i];
       if (p == '#' || p == '0') {
-        const std::string_view from =
-            (p == '0' || i >= pattern.size() - c) ? std::string_view(digits) : charList;
+        const std::string_view from = i >= pattern.size() - c ? allowedAt(i)
+                                      : p == '0'              ? std::string_view(digits)
+                                                              : charList;
         auto idx = randomIndex(from.size());
         if (!idx) return std::nullopt;
         code.push_back(from[*idx]);
@@ -66,6 +76,7 @@ std::optional<std::string> LotCodes::generate(std::string_view pattern, std::str
     // The last character is free to follow the CRC; the ones before it must already match.
     std::string tail = decimal.substr(decimal.size() - c);
     if (code.compare(code.size() - c, c - 1, tail, 0, c - 1) != 0) continue;
+    if (allowedAt(code.size() - 1).find(tail.back()) == std::string_view::npos) continue;
     code.back() = tail.back();
     if (crcPass(crcLength, pattern.size(), code)) return code;
   }
