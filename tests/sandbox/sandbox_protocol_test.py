@@ -1059,7 +1059,8 @@ class SandboxProtocolTest(unittest.TestCase):
 
 
 class OlderDataFolderTest(unittest.TestCase):
-    """A data folder made before the second server existed is served with both."""
+    """A data folder of an older sandbox is served: with both servers, and with the demo content
+    added since, keeping what it held."""
 
     def test_serve_adds_the_missing_second_server(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -1079,6 +1080,52 @@ class OlderDataFolderTest(unittest.TestCase):
                 self.assertEqual(os.stat(os.path.join(sb.data, "ohne-pruefung", "keys.json")).st_mode & 0o077, 0)
             finally:
                 sb.stop()
+
+    def test_older_main_server_keeps_its_state_and_gains_the_new_events(self):
+        with tempfile.TemporaryDirectory() as folder:
+            sb = Sandbox(folder)
+            code = sb.admin("issue-lot-codes", "--event", MV).strip()
+            # The state as the first version wrote it: two groups, two events, no lot-request fault.
+            path = os.path.join(sb.data, "state.json")
+            with open(path) as f:
+                state = json.load(f)
+            state["version"] = 1
+            state["groups"] = [g for g in state["groups"] if g["id"] in ("tsv-birkenau", "wg-lindenpark")]
+            state["events"] = [e for e in state["events"] if e["id"] in (MV, UA)]
+            state["votings"] = [v for v in state["votings"] if v["event_id"] in (MV, UA)]
+            state["ballots"] = {k: b for k, b in state["ballots"].items() if not k.startswith("mv24-")}
+            # ...where a ballot had been cast.
+            state["ballots"]["mv25-sonntag"] = {"frueher": {"votes": [{"id": "mv25-so-o1", "vote": 1, "comment": ""}],
+                                                            "comment": ""}}
+            with open(path, "w") as f:
+                json.dump(state, f)
+            sb.start()
+            try:
+                client = Client(sb)
+                self.assertEqual([g["id"] for g in client.details()["Groups"]],
+                                 ["tsv-birkenau", "wg-lindenpark", "ortsverein-nord"])
+                events = client.unsigned({"Message-Type": "event-list-request", "Group-Id": "tsv-birkenau",
+                                          "Include-Voting-Count": True, "Include-Open-Votings": False,
+                                          "Date": "2025-01-01T10:00:00+01:00"})["Events"]
+                self.assertEqual([(e["id"], e["voting_count"]["open"], e["voting_count"]["finished"]) for e in events],
+                                 [(MV, "7", "1"), (MV24, "0", "2")])
+                # what the older state held is kept: the code issued before, the counted ballot
+                account, _ = client.redeem(MV, code)
+                self.assertTrue(client.key_check(account))
+                sb.admin("close", "--voting", "mv25-sonntag")
+                self.assertIn("Teilnehmer: 1", sb.admin("results", "--voting", "mv25-sonntag"))
+                with open(path) as f:
+                    upgraded = json.load(f)
+                self.assertEqual(upgraded["version"], 2)
+            finally:
+                sb.stop()
+            # Once brought up to date nothing is added twice.
+            sb.admin("init")
+            with open(path) as f:
+                again = json.load(f)
+            for key in ("groups", "events", "votings"):
+                ids = [item["id"] for item in again[key]]
+                self.assertEqual(len(ids), len(set(ids)), key)
 
 
 if __name__ == "__main__":
