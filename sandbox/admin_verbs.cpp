@@ -53,9 +53,10 @@ std::optional<std::vector<std::string>> AdminVerbs::issueInto(nlohmann::json& st
   std::vector<std::string> codes;
   while (static_cast<int>(codes.size()) < count) {
     // Without a pattern the codes carry no check digits: groups of the character list.
-    auto code = pattern.empty() ? LotCodes::plain(rules.value("final_length", 12), rules.value("group_length", 4),
-                                                  rules.value("group_separator", "-"), charList)
-                                : LotCodes::generate(pattern, charList, rules.value("crc_length", 1));
+    auto code = pattern.empty()
+                    ? LotCodes::plain(rules.value("final_length", 12), rules.value("group_length", 4),
+                                      rules.value("group_separator", "-"), charList)
+                    : LotCodes::generate(pattern, charList, rules.value("crc_length", 1));
     if (!code) {
       *error = "Mit den Regeln dieser Veranstaltung lassen sich keine Teilnahmecodes bilden.";
       return std::nullopt;

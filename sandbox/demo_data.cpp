@@ -176,11 +176,12 @@ bool addVersion2(nlohmann::json& state) {
              {"group_length", 4},
              {"group_separator", "-"}}},
            {"client_data",
-            clientData("## Vertreterwahl\n"
-                       "Der Wahlvorstand hat Dir den Teilnahmecode **per Brief** geschickt. Gib ihn so ein, wie "
-                       "er im Brief steht; die Bindestriche kannst Du auch weglassen.",
-                       "Die Mitglieder wählen ihre Vertreterinnen und Vertreter für die Häuser A bis C und "
-                       "stimmen über die neue Wahlordnung ab.")}},
+            clientData(
+                "## Vertreterwahl\n"
+                "Der Wahlvorstand hat Dir den Teilnahmecode **per Brief** geschickt. Gib ihn so ein, wie "
+                "er im Brief steht; die Bindestriche kannst Du auch weglassen.",
+                "Die Mitglieder wählen ihre Vertreterinnen und Vertreter für die Häuser A bis C und "
+                "stimmen über die neue Wahlordnung ab.")}},
           {{"id", onJhv},
            {"group_id", "ortsverein-nord"},
            {"name", "Jahreshauptversammlung 2025"},
@@ -229,12 +230,12 @@ bool addVersion2(nlohmann::json& state) {
       votings,
       nlohmann::json::array(
           {entlastung24,
-           pastVoting("mv24-satzung", mv24, "Satzungsänderung: Online-Versammlungen", "single-choice",
-                      "finished",
-                      "## Satzung\nSoll die Satzung Mitgliederversammlungen auch online erlauben?", kLongShort,
-                      nlohmann::json::array({option("mv24-sa-o1", "Online-Versammlungen zulassen"),
-                                             option("mv24-sa-o2", "Nur Versammlungen vor Ort")}),
-                      180),
+           pastVoting(
+               "mv24-satzung", mv24, "Satzungsänderung: Online-Versammlungen", "single-choice", "finished",
+               "## Satzung\nSoll die Satzung Mitgliederversammlungen auch online erlauben?", kLongShort,
+               nlohmann::json::array({option("mv24-sa-o1", "Online-Versammlungen zulassen"),
+                                      option("mv24-sa-o2", "Nur Versammlungen vor Ort")}),
+               180),
            pastVoting("mv24-hallenzeiten", mv24, "Verteilung der Hallenzeiten", "consensus-3", "closed",
                       "## Hallenzeiten\nWie groß ist Dein Widerstand gegen die Vorschläge?", kLongShort,
                       nlohmann::json::array({option("mv24-hz-o1", "Jugend zuerst am Nachmittag"),
@@ -272,9 +273,11 @@ bool addVersion2(nlohmann::json& state) {
                   nlohmann::json::array(
                       {option("on25-vw-vo-o1", "Gisela Hartmann"), option("on25-vw-vo-o2", "Uwe Reinhardt")}),
                   12),
-           voting("on25-vw-beisitz", onVw, "Wahl der Beisitzenden (zwei Stimmen)", "multiple-choice-2", "open",
-                  "## Beisitz\nDu hast **zwei** Stimmen.", "Drei Mitglieder kandidieren für zwei Plätze.",
-                  nlohmann::json::array({option("on25-vw-bs-o1", "Karin Lutz"), option("on25-vw-bs-o2", "Ömer Şahin"),
+           voting("on25-vw-beisitz", onVw, "Wahl der Beisitzenden (zwei Stimmen)", "multiple-choice-2",
+                  "open", "## Beisitz\nDu hast **zwei** Stimmen.",
+                  "Drei Mitglieder kandidieren für zwei Plätze.",
+                  nlohmann::json::array({option("on25-vw-bs-o1", "Karin Lutz"),
+                                         option("on25-vw-bs-o2", "Ömer Şahin"),
                                          option("on25-vw-bs-o3", "Frank Weber")}),
                   12)}));
 
@@ -291,7 +294,8 @@ bool addVersion2(nlohmann::json& state) {
   }
   if (wasAdded("mv24-satzung")) {
     addBallots(state, "mv24-satzung", {"mv24-sa-o1", "mv24-sa-o2"},
-               {{1, kNoVote}, {1, kNoVote}, {kNoVote, 1}, {1, kNoVote}, {-100, kNoVote}}, "demo-mitglied-2024-");
+               {{1, kNoVote}, {1, kNoVote}, {kNoVote, 1}, {1, kNoVote}, {-100, kNoVote}},
+               "demo-mitglied-2024-");
     if (!AdminVerbs::setStatusInto(state, "mv24-satzung", "finished", &error)) return false;
   }
   if (wasAdded("mv24-hallenzeiten")) {

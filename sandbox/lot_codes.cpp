@@ -53,9 +53,7 @@ std::optional<std::string> LotCodes::generate(std::string_view pattern, std::str
     if (charList.find(d) != std::string_view::npos) checkDigits.push_back(d);
   }
   if (checkDigits.empty()) checkDigits = digits;
-  const auto allowedAt = [&](size_t i) {
-    return std::string_view(pattern[i] == '0' ? digits : checkDigits);
-  };
+  const auto allowedAt = [&](size_t i) { return std::string_view(pattern[i] == '0' ? digits : checkDigits); };
   for (int attempt = 0; attempt < 200000; ++attempt) {
     std::string code;
     for (size_t i = 0; i < pattern.size(); ++i) {

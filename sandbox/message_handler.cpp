@@ -143,13 +143,14 @@ std::string MessageHandler::answerBody(std::string_view body, const std::string&
 }
 
 std::string MessageHandler::answer(const SignedRequest& req, const Route& route, const std::string& origin,
-                                  int& httpStatus) {
+                                   int& httpStatus) {
   MessageOutcome outcome;
   const std::string digest = route.replayGuarded ? ReplayGuard::digestOf(req) : std::string();
   auto fault = LotRequestFault::Mode::None;
   bool written = state_.transact([&](nlohmann::json& state) {
     // A pending fault answers this lot request in place of the method and is used up by it.
-    if (req.messageType == "lot-request" && (fault = LotRequestFault::take(state)) != LotRequestFault::Mode::None)
+    if (req.messageType == "lot-request" &&
+        (fault = LotRequestFault::take(state)) != LotRequestFault::Mode::None)
       return true;
     bool changed = false;
     outcome = route.method(req, state, changed, origin);

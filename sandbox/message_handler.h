@@ -57,7 +57,8 @@ class MessageHandler {
 
   std::string answerBody(std::string_view body, const std::string& origin, int& httpStatus);
   // The reply text for a parsed request (envelope checked, method run).
-  std::string answer(const SignedRequest& req, const Route& route, const std::string& origin, int& httpStatus);
+  std::string answer(const SignedRequest& req, const Route& route, const std::string& origin,
+                     int& httpStatus);
 
   SandboxState& state_;
   const SandboxKeys& keys_;
