@@ -6,6 +6,7 @@
 #include "key_service_fault.h"
 #include "listed_server.h"
 #include "lot_codes.h"
+#include "lot_request_fault.h"
 #include "sandbox_records.h"
 #include "sandbox_state.h"
 #include "utils/crypt/crypto_primitives.h"
@@ -22,6 +23,8 @@ constexpr const char* kPasswordChars = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopq
 // Typed by hand into the client's fields: no characters that are easily confused.
 constexpr const char* kParticipantIdChars = "abcdefghijkmnpqrstuvwxyz23456789";
 constexpr const char* kVerificationCodeChars = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+// The characters of plain lot codes when the event's rules name none.
+constexpr const char* kPlainLotCodeChars = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 
 bool requireState(const std::filesystem::path& dir, std::ostream& err) {
   if (SandboxState(dir).exists()) return true;
@@ -45,15 +48,20 @@ std::optional<std::vector<std::string>> AdminVerbs::issueInto(nlohmann::json& st
   }
   const std::string id = e->value("id", "");
   const auto rules = e->value("lot_code_rules", nlohmann::json::object());
+  const std::string pattern = rules.value("pattern", "");
+  const std::string charList = rules.value("char_list", std::string(kPlainLotCodeChars));
   std::vector<std::string> codes;
   while (static_cast<int>(codes.size()) < count) {
-    auto code = LotCodes::generate(rules.value("pattern", ""), rules.value("char_list", ""),
-                                   rules.value("crc_length", 1));
+    // Without a pattern the codes carry no check digits: groups of the character list.
+    auto code = pattern.empty()
+                    ? LotCodes::plain(rules.value("final_length", 12), rules.value("group_length", 4),
+                                      rules.value("group_separator", "-"), charList)
+                    : LotCodes::generate(pattern, charList, rules.value("crc_length", 1));
     if (!code) {
       *error = "Mit den Regeln dieser Veranstaltung lassen sich keine Teilnahmecodes bilden.";
       return std::nullopt;
     }
-    std::string digest = LotCodes::digest(id, *code);
+    std::string digest = SandboxRecords::lotDigest(*e, *code);
     if (state["lot_codes"].contains(digest)) continue;
     state["lot_codes"][digest] = {{"event_id", id},
                                   {"issued", SUtilDate::convertToMessageDate(DateTime::now())}};
@@ -70,11 +78,12 @@ bool AdminVerbs::depositInto(nlohmann::json& state, const SandboxKeys& keys, con
   }
   auto codes = issueInto(state, eventId, 1, error);
   if (!codes) return false;
-  const std::string id = SandboxRecords::findEvent(state, eventId)->value("id", "");
+  const auto* event = SandboxRecords::findEvent(state, eventId);
+  const std::string id = event->value("id", "");
   const std::string& code = codes->front();
   nlohmann::json deposit = {{"event_id", id},
                             {"participant_id", participantId},
-                            {"lot_digest", LotCodes::digest(id, code)},
+                            {"lot_digest", SandboxRecords::lotDigest(*event, code)},
                             {"date", SUtilDate::convertToMessageDate(DateTime::now())}};
   auto registered = crypto::base64Decode(state["participants"][participantId].value("public_key", ""));
   if (registered && registered->size() == 64) {
@@ -280,6 +289,25 @@ int AdminVerbs::keyServiceFault(const std::filesystem::path& dir, const std::str
   out << "Statusantworten des Schlüsseldienstes: " << KeyServiceFault::nameOf(fault.mode);
   if (fault.mode == KeyServiceFault::Mode::Slow) out << " (" << fault.seconds << " s Verzögerung)";
   out << "\n";
+  return 0;
+}
+
+int AdminVerbs::lotFault(const std::filesystem::path& folder, const std::string& mode, std::ostream& out,
+                         std::ostream& err) {
+  if (!requireState(folder, err)) return 1;
+  auto parsed = LotRequestFault::modeNamed(mode);
+  if (!parsed) {
+    err << "Unbekannte Fehlerart: " << mode << "\n";
+    return 2;
+  }
+  if (!SandboxState(folder).transact([&](nlohmann::json& doc) {
+        LotRequestFault::store(doc, *parsed);
+        return true;
+      })) {
+    err << "Der Zustand konnte nicht geschrieben werden.\n";
+    return 1;
+  }
+  out << "Nächste Anfrage nach Zugangsdaten (lot-request): " << LotRequestFault::nameOf(*parsed) << "\n";
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // The operator's commands on a data folder: issuing lot codes, depositing one for a
 // participant, changing a voting's status (closing counts it), printing results, issuing a
 // participant for manual registration, switching the key service's status replies to a fault,
+// failing the next lot request,
 // and what a newcomer needs to try the client. The verbs that act on one server's state take
 // that server's folder (ListedServer::folder).
 #include <filesystem>
@@ -37,6 +38,11 @@ class AdminVerbs {
   // dir: the data folder (the key service is the main server's). mode: a KeyServiceFault name.
   static int keyServiceFault(const std::filesystem::path& dir, const std::string& mode, int seconds,
                              std::ostream& out, std::ostream& err);
+
+  // folder: the server's folder. mode: a LotRequestFault name; the fault answers that server's
+  // next lot request.
+  static int lotFault(const std::filesystem::path& folder, const std::string& mode, std::ostream& out,
+                      std::ostream& err);
 
   // The state operations behind the verbs (also used by the demo data).
   static std::optional<std::vector<std::string>> issueInto(nlohmann::json& state, const std::string& eventId,

@@ -1,5 +1,7 @@
 #include "demo_data.h"
 
+#include <algorithm>
+#include <climits>
 #include <ctime>
 
 #include "admin_verbs.h"
@@ -73,7 +75,246 @@ const std::string kLongShort =
     "die "
     "zuletzt abgegebene Fassung. Fragen beantwortet der Vorstand gern per E-Mail oder in der Sprechstunde am "
     "Donnerstagabend im Vereinsheim.";
+
+// A voting that ran `endedDaysAgo` days ago and is over.
+nlohmann::json pastVoting(const std::string& id, const std::string& eventId, const std::string& title,
+                          const std::string& type, const std::string& status, const std::string& description,
+                          const std::string& shortDescription, nlohmann::json options, int endedDaysAgo) {
+  auto v = voting(id, eventId, title, type, status, description, shortDescription, std::move(options),
+                  -endedDaysAgo);
+  v["period_start"] = dateIn(-endedDaysAgo - 14, 18);
+  v["created_on"] = dateIn(-endedDaysAgo - 30, 9, 30);
+  return v;
+}
+
+// Stored ballots of earlier participants: one row per ballot, one value per option (kNoVote:
+// the option left empty).
+constexpr int kNoVote = INT_MIN;
+void addBallots(nlohmann::json& state, const std::string& votingId, const std::vector<std::string>& optionIds,
+                const std::vector<std::vector<int>>& rows, const std::string& participantPrefix) {
+  int n = 0;
+  for (const auto& row : rows) {
+    nlohmann::json votes = nlohmann::json::array();
+    for (size_t i = 0; i < optionIds.size() && i < row.size(); ++i) {
+      nlohmann::json vote = row[i] == kNoVote ? nlohmann::json(nullptr) : nlohmann::json(row[i]);
+      votes.push_back({{"id", optionIds[i]}, {"vote", vote}, {"comment", ""}});
+    }
+    state["ballots"][votingId][participantPrefix + std::to_string(++n)] = {{"votes", votes}, {"comment", ""}};
+  }
+}
+
+bool hasId(const nlohmann::json& list, const std::string& id) {
+  if (!list.is_array()) return false;
+  for (const auto& item : list) {
+    if (item.is_object() && item.value("id", "") == id) return true;
+  }
+  return false;
+}
+
+// Appends the items whose id the list does not hold yet; the ids appended.
+std::vector<std::string> addMissing(nlohmann::json& list, const nlohmann::json& items) {
+  std::vector<std::string> added;
+  if (!list.is_array()) list = nlohmann::json::array();
+  for (const auto& item : items) {
+    const std::string id = item.value("id", "");
+    if (hasId(list, id)) continue;
+    list.push_back(item);
+    added.push_back(id);
+  }
+  return added;
+}
+
+// The content of version 2 (see demo_data.h), added where missing.
+bool addVersion2(nlohmann::json& state) {
+  const std::string mv24 = "mv-2024";
+  const std::string vw = "vertreterwahl-2025";
+  const std::string onJhv = "ortsverein-nord/jahreshauptversammlung-2025";
+  const std::string onVw = "ortsverein-nord/vorstandswahl-2025";
+  const char* plainChars = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  for (const char* key : {"ballots", "lot_codes", "participants"}) {
+    if (!state.contains(key) || !state[key].is_object()) state[key] = nlohmann::json::object();
+  }
+
+  addMissing(state["groups"],
+             nlohmann::json::array({{{"id", "ortsverein-nord"},
+                                     {"name", "Heimat- und Wanderverein Talheim – Ortsverein Nord"}}}));
+
+  addMissing(
+      state["events"],
+      nlohmann::json::array({
+          {{"id", mv24},
+           {"group_id", "tsv-birkenau"},
+           {"name", "Ordentliche Mitgliederversammlung 2024"},
+           {"date", dateIn(-180, 19, 30)},
+           {"created_by", "Vorstand TSV Birkenau"},
+           {"estimated_turnout", 210},
+           {"lot_code_rules",
+            {{"char_list", "ABCDEFGHJKLMNPQRSTUVWXYabcdefghijklmnopqrstuvwxyzZ123456789"},
+             {"crc_length", 1},
+             {"pattern", "####-####-####-####"},
+             {"final_length", 16},
+             {"group_length", 4},
+             {"group_separator", "-"}}},
+           {"client_data",
+            clientData("## Mitgliederversammlung 2024\n"
+                       "Die Versammlung des vergangenen Jahres ist beendet. Alle Abstimmungen sind "
+                       "abgeschlossen; die Ergebnisse kannst Du hier nachlesen.",
+                       "Rückblick: Entlastung für 2023, Satzungsänderung zu Online-Versammlungen und die "
+                       "Verteilung der Hallenzeiten.")}},
+          {{"id", vw},
+           {"group_id", "wg-lindenpark"},
+           {"name", "Wahl der Vertreterversammlung 2025"},
+           {"date", dateIn(28, 18)},
+           {"created_by", "Wahlvorstand"},
+           {"estimated_turnout", 120},
+           // No pattern: the codes come by letter as plain groups of characters without check
+           // digits.
+           {"lot_code_rules",
+            {{"char_list", plainChars},
+             {"crc_length", 0},
+             {"final_length", 12},
+             {"group_length", 4},
+             {"group_separator", "-"}}},
+           {"client_data",
+            clientData(
+                "## Vertreterwahl\n"
+                "Der Wahlvorstand hat Dir den Teilnahmecode **per Brief** geschickt. Gib ihn so ein, wie "
+                "er im Brief steht; die Bindestriche kannst Du auch weglassen.",
+                "Die Mitglieder wählen ihre Vertreterinnen und Vertreter für die Häuser A bis C und "
+                "stimmen über die neue Wahlordnung ab.")}},
+          {{"id", onJhv},
+           {"group_id", "ortsverein-nord"},
+           {"name", "Jahreshauptversammlung 2025"},
+           {"date", dateIn(12, 19)},
+           {"created_by", "Vorstand Ortsverein Nord"},
+           {"estimated_turnout", 45},
+           {"lot_code_rules",
+            {{"char_list", plainChars},
+             {"crc_length", 1},
+             {"pattern", "####-####-####"},
+             {"final_length", 12},
+             {"group_length", 4},
+             {"group_separator", "-"}}},
+           {"client_data",
+            clientData("## Jahreshauptversammlung\n"
+                       "Liebe Wanderfreundinnen und Wanderfreunde, die Jahreshauptversammlung findet in "
+                       "diesem Jahr **online** statt.",
+                       "Entlastung des Vorstands und das Ziel der großen Wanderfahrt 2026.")}},
+          {{"id", onVw},
+           {"group_id", "ortsverein-nord"},
+           {"name", "Vorstandswahl 2025"},
+           {"date", dateIn(12, 20, 30)},
+           {"created_by", "Wahlleitung Ortsverein Nord"},
+           {"estimated_turnout", 45},
+           {"lot_code_rules",
+            {{"char_list", plainChars},
+             {"crc_length", 2},
+             {"pattern", "#####-#####"},
+             {"final_length", 10},
+             {"group_length", 5},
+             {"group_separator", "-"}}},
+           {"client_data",
+            clientData("## Vorstandswahl\n"
+                       "Gewählt werden die oder der Vorsitzende und zwei Beisitzende. Der Teilnahmecode für "
+                       "die Wahl ist ein anderer als der für die Versammlung.",
+                       "Wahl des Vorstands des Ortsvereins Nord für die nächsten zwei Jahre.")}},
+      }));
+
+  auto& votings = state["votings"];
+  auto entlastung24 = pastVoting(
+      "mv24-entlastung", mv24, "Entlastung des Vorstands für 2023", "yes-no-rating", "finished",
+      "## Entlastung\nDie Kassenprüfer haben den Kassenbericht 2023 ohne Beanstandung geprüft.", kLongShort,
+      nlohmann::json::array({option("mv24-entlastung-o1", "Entlastung des Vorstands")}), 180);
+  entlastung24["comment_rules"] = rules(1, 500, 1);
+  const auto added = addMissing(
+      votings,
+      nlohmann::json::array(
+          {entlastung24,
+           pastVoting(
+               "mv24-satzung", mv24, "Satzungsänderung: Online-Versammlungen", "single-choice", "finished",
+               "## Satzung\nSoll die Satzung Mitgliederversammlungen auch online erlauben?", kLongShort,
+               nlohmann::json::array({option("mv24-sa-o1", "Online-Versammlungen zulassen"),
+                                      option("mv24-sa-o2", "Nur Versammlungen vor Ort")}),
+               180),
+           pastVoting("mv24-hallenzeiten", mv24, "Verteilung der Hallenzeiten", "consensus-3", "closed",
+                      "## Hallenzeiten\nWie groß ist Dein Widerstand gegen die Vorschläge?", kLongShort,
+                      nlohmann::json::array({option("mv24-hz-o1", "Jugend zuerst am Nachmittag"),
+                                             option("mv24-hz-o2", "Feste Zeiten je Abteilung")}),
+                      178),
+           voting("vw25-haus-ab", vw, "Vertretung für Haus A und B", "single-choice", "open",
+                  "## Haus A und B\nGewählt ist, wer die meisten Stimmen erhält.",
+                  "Drei Mitglieder kandidieren für die Häuser A und B.",
+                  nlohmann::json::array({option("vw25-ab-o1", "Claudia Petersen"),
+                                         option("vw25-ab-o2", "Serkan Yıldız"),
+                                         option("vw25-ab-o3", "Hannelore Fink")}),
+                  28),
+           voting("vw25-haus-c", vw, "Vertretung für Haus C", "single-choice", "open",
+                  "## Haus C\nGewählt ist, wer die meisten Stimmen erhält.",
+                  "Zwei Mitglieder kandidieren für Haus C.",
+                  nlohmann::json::array(
+                      {option("vw25-c-o1", "Bernd Ostermann"), option("vw25-c-o2", "Jana Kowalski")}),
+                  28),
+           voting("vw25-wahlordnung", vw, "Neue Wahlordnung", "yes-no-rating", "open",
+                  "## Wahlordnung\nDie neue Wahlordnung erlaubt die Wahl der Vertreter online.",
+                  "Stimmst Du der neuen Wahlordnung zu?",
+                  nlohmann::json::array({option("vw25-wo-o1", "Zustimmung zur neuen Wahlordnung")}), 28),
+           voting("on25-jhv-entlastung", onJhv, "Entlastung des Vorstands", "yes-no-rating", "open",
+                  "## Entlastung\nDer Kassenbericht liegt in der Geschäftsstelle aus.",
+                  "Soll der Vorstand für 2024 entlastet werden?",
+                  nlohmann::json::array({option("on25-jhv-en-o1", "Entlastung des Vorstands")}), 12),
+           voting("on25-jhv-wanderfahrt", onJhv, "Ziel der Wanderfahrt 2026", "single-choice", "open",
+                  "## Wanderfahrt\nDie große Wanderfahrt dauert vier Tage.", "Drei Ziele stehen zur Wahl.",
+                  nlohmann::json::array({option("on25-jhv-wf-o1", "Schwarzwald"),
+                                         option("on25-jhv-wf-o2", "Pfälzerwald"),
+                                         option("on25-jhv-wf-o3", "Schwäbische Alb")}),
+                  12),
+           voting("on25-vw-vorsitz", onVw, "Wahl der oder des Vorsitzenden", "single-choice", "open",
+                  "## Vorsitz\nGewählt ist, wer die meisten Stimmen erhält.", "Zwei Mitglieder kandidieren.",
+                  nlohmann::json::array(
+                      {option("on25-vw-vo-o1", "Gisela Hartmann"), option("on25-vw-vo-o2", "Uwe Reinhardt")}),
+                  12),
+           voting("on25-vw-beisitz", onVw, "Wahl der Beisitzenden (zwei Stimmen)", "multiple-choice-2",
+                  "open", "## Beisitz\nDu hast **zwei** Stimmen.",
+                  "Drei Mitglieder kandidieren für zwei Plätze.",
+                  nlohmann::json::array({option("on25-vw-bs-o1", "Karin Lutz"),
+                                         option("on25-vw-bs-o2", "Ömer Şahin"),
+                                         option("on25-vw-bs-o3", "Frank Weber")}),
+                  12)}));
+
+  // The ended votings of 2024 are counted from the ballots of that meeting (only when they
+  // were added now: a voting kept from before keeps its ballots and result).
+  const auto wasAdded = [&added](const std::string& id) {
+    return std::find(added.begin(), added.end(), id) != added.end();
+  };
+  std::string error;
+  if (wasAdded("mv24-entlastung")) {
+    addBallots(state, "mv24-entlastung", {"mv24-entlastung-o1"}, {{1}, {1}, {1}, {0}, {1}, {-100}},
+               "demo-mitglied-2024-");
+    if (!AdminVerbs::setStatusInto(state, "mv24-entlastung", "finished", &error)) return false;
+  }
+  if (wasAdded("mv24-satzung")) {
+    addBallots(state, "mv24-satzung", {"mv24-sa-o1", "mv24-sa-o2"},
+               {{1, kNoVote}, {1, kNoVote}, {kNoVote, 1}, {1, kNoVote}, {-100, kNoVote}},
+               "demo-mitglied-2024-");
+    if (!AdminVerbs::setStatusInto(state, "mv24-satzung", "finished", &error)) return false;
+  }
+  if (wasAdded("mv24-hallenzeiten")) {
+    addBallots(state, "mv24-hallenzeiten", {"mv24-hz-o1", "mv24-hz-o2"}, {{0, 2}, {1, 1}, {2, 0}, {0, 1}},
+               "demo-mitglied-2024-");
+    if (!AdminVerbs::setStatusInto(state, "mv24-hallenzeiten", "closed", &error)) return false;
+  }
+  return true;
+}
 }  // namespace
+
+bool DemoData::upgrade(nlohmann::json& state) {
+  if (!state.is_object()) return false;
+  const auto version = state.find("version");
+  if (version != state.end() && version->is_number_integer() && version->get<int>() >= kVersion) return false;
+  if (!addVersion2(state)) return false;
+  state["version"] = kVersion;
+  return true;
+}
 
 bool DemoData::install(nlohmann::json& state, const SandboxKeys& keys) {
   state["version"] = 1;
@@ -278,6 +519,10 @@ bool DemoData::install(nlohmann::json& state, const SandboxKeys& keys) {
   if (!AdminVerbs::depositInto(state, keys, ua, state["logins"]["demo"].value("participant_id", ""),
                                &error)) {
     Log::e(tag, "install; deposit: " + error);
+    return false;
+  }
+  if (!upgrade(state)) {
+    Log::e(tag, "install; the content of version " + std::to_string(kVersion) + " could not be added");
     return false;
   }
   return true;

@@ -59,7 +59,9 @@ bool ListedServer::ensure(bool* installed) const {
   SandboxState state(folder);
   bool done = false;
   bool ok = state.transact([&](nlohmann::json& doc) {
-    if (doc.contains("version")) return false;  // an existing server is kept as it is
+    // An existing server is kept as it is; the main server of an older sandbox gets the demo
+    // content of later versions that it lacks.
+    if (doc.contains("version")) return keyService && DemoData::upgrade(doc);
     done = keyService ? DemoData::install(doc, *keys) : DemoData::installUnverified(doc, *keys);
     return done;
   });

@@ -42,7 +42,8 @@ class ListedServer {
   Value::Map listEntry(const std::string& origin, const std::string& description) const;
 
   // Makes the server's folder, key pairs and demo content where they are missing (a data
-  // folder of an older sandbox has no second server yet). Keeps whatever exists.
+  // folder of an older sandbox has no second server yet, and its main server lacks the demo
+  // content of later versions: DemoData::upgrade). Keeps whatever exists.
   // *installed tells whether demo content was installed now. False on failure.
   bool ensure(bool* installed = nullptr) const;
 };

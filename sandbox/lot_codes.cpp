@@ -47,13 +47,21 @@ std::optional<std::string> LotCodes::generate(std::string_view pattern, std::str
   for (size_t i = pattern.size() - c; i < pattern.size(); ++i) {
     if (pattern[i] != '#' && pattern[i] != '0') return std::nullopt;
   }
+  // A check digit stands for a character of charList too, where charList has digits at all.
+  std::string checkDigits;
+  for (char d : digits) {
+    if (charList.find(d) != std::string_view::npos) checkDigits.push_back(d);
+  }
+  if (checkDigits.empty()) checkDigits = digits;
+  const auto allowedAt = [&](size_t i) { return std::string_view(pattern[i] == '0' ? digits : checkDigits); };
   for (int attempt = 0; attempt < 200000; ++attempt) {
     std::string code;
     for (size_t i = 0; i < pattern.size(); ++i) {
       char p = pattern[i];
       if (p == '#' || p == '0') {
-        const std::string_view from =
-            (p == '0' || i >= pattern.size() - c) ? std::string_view(digits) : charList;
+        const std::string_view from = i >= pattern.size() - c ? allowedAt(i)
+                                      : p == '0'              ? std::string_view(digits)
+                                                              : charList;
         auto idx = randomIndex(from.size());
         if (!idx) return std::nullopt;
         code.push_back(from[*idx]);
@@ -66,10 +74,39 @@ std::optional<std::string> LotCodes::generate(std::string_view pattern, std::str
     // The last character is free to follow the CRC; the ones before it must already match.
     std::string tail = decimal.substr(decimal.size() - c);
     if (code.compare(code.size() - c, c - 1, tail, 0, c - 1) != 0) continue;
+    if (allowedAt(code.size() - 1).find(tail.back()) == std::string_view::npos) continue;
     code.back() = tail.back();
     if (crcPass(crcLength, pattern.size(), code)) return code;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> LotCodes::plain(int finalLength, int groupLength, std::string_view separator,
+                                           std::string_view charList) {
+  if (finalLength < 1 || finalLength > 256 || groupLength < 0 || charList.empty()) return std::nullopt;
+  auto body = randomText(static_cast<size_t>(finalLength), charList);
+  if (!body) return std::nullopt;
+  if (groupLength == 0 || separator.empty()) return body;
+  std::string code;
+  for (size_t i = 0; i < body->size(); ++i) {
+    if (i > 0 && i % static_cast<size_t>(groupLength) == 0) code += separator;
+    code.push_back((*body)[i]);
+  }
+  return code;
+}
+
+std::string LotCodes::keptForm(std::string_view code, std::string_view pattern, std::string_view separator) {
+  if (!pattern.empty()) return std::string(code);
+  std::string kept;
+  for (size_t i = 0; i < code.size();) {
+    if (!separator.empty() && code.substr(i, separator.size()) == separator) {
+      i += separator.size();
+      continue;
+    }
+    const char c = code[i++];
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') kept.push_back(c);
+  }
+  return kept;
 }
 
 std::optional<std::string> LotCodes::randomText(size_t n, std::string_view chars) {

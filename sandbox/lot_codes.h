@@ -1,7 +1,9 @@
 #pragma once
 // Lot codes of an event: made from the event's pattern and character list so that they pass
 // the client's check-digit test (CRC-32 of all but the last character, compared in its last
-// `crc_length` decimal digits), and kept only as SHA-256 digests.
+// `crc_length` decimal digits), and kept only as SHA-256 digests. An event without a pattern
+// has plain codes (groups of characters, no check digits); the client takes any non-empty
+// entry for them, so a code typed without its separators is accepted as well.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +22,13 @@ class LotCodes {
   // written as it stands) that passes crcPass; absent when the pattern cannot hold one.
   static std::optional<std::string> generate(std::string_view pattern, std::string_view charList,
                                              int crcLength);
+  // A code of finalLength characters of charList without check digits, a separator after every
+  // groupLength characters (none for groupLength 0); absent when the rules cannot hold one.
+  static std::optional<std::string> plain(int finalLength, int groupLength, std::string_view separator,
+                                          std::string_view charList);
+  // The form in which a code is kept and compared: the code itself for an event with a pattern;
+  // for one without, the code without white space and without the group separator.
+  static std::string keptForm(std::string_view code, std::string_view pattern, std::string_view separator);
   // n characters drawn uniformly from chars by the secure random source; absent on failure.
   static std::optional<std::string> randomText(size_t n, std::string_view chars);
   // Hex SHA-256 of event id, a line break and the code: the form in which codes are kept.

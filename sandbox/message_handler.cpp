@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ballot_messages.h"
+#include "lot_request_fault.h"
 #include "message_support.h"
 #include "replay_guard.h"
 #include "utils/crypt/my_ec_crypt.h"
@@ -97,7 +98,14 @@ std::string MessageHandler::serverList(Value::List entries) const {
       {"Message-Type", "server-list"}, {"Server-List", std::move(entries)}, {"Date", MessageSupport::now()}});
 }
 
-std::string MessageHandler::handle(std::string_view body, const std::string& origin) {
+std::string MessageHandler::handle(std::string_view body, const std::string& origin, int* httpStatus) {
+  int status = 200;
+  std::string reply = answerBody(body, origin, status);
+  if (httpStatus) *httpStatus = status;
+  return reply;
+}
+
+std::string MessageHandler::answerBody(std::string_view body, const std::string& origin, int& httpStatus) {
   try {
     std::string failureText;
     auto parsed = SignedRequest::parse(body, &failureText);
@@ -124,7 +132,7 @@ std::string MessageHandler::handle(std::string_view body, const std::string& ori
     } else if (route.signatureRequired) {
       return rejection(RejectionCode::SignatureMissing, "Diese Nachricht muss signiert sein.");
     }
-    return answer(req, route, origin);
+    return answer(req, route, origin, httpStatus);
   } catch (const std::exception& e) {
     Log::e(tag, std::string("handle; exception: ") + e.what());
     return failure("Die Nachricht konnte nicht verarbeitet werden.");
@@ -134,10 +142,16 @@ std::string MessageHandler::handle(std::string_view body, const std::string& ori
   }
 }
 
-std::string MessageHandler::answer(const SignedRequest& req, const Route& route, const std::string& origin) {
+std::string MessageHandler::answer(const SignedRequest& req, const Route& route, const std::string& origin,
+                                   int& httpStatus) {
   MessageOutcome outcome;
   const std::string digest = route.replayGuarded ? ReplayGuard::digestOf(req) : std::string();
+  auto fault = LotRequestFault::Mode::None;
   bool written = state_.transact([&](nlohmann::json& state) {
+    // A pending fault answers this lot request in place of the method and is used up by it.
+    if (req.messageType == "lot-request" &&
+        (fault = LotRequestFault::take(state)) != LotRequestFault::Mode::None)
+      return true;
     bool changed = false;
     outcome = route.method(req, state, changed, origin);
     if (!outcome.reply || digest.empty()) return changed && outcome.reply.has_value();
@@ -154,6 +168,20 @@ std::string MessageHandler::answer(const SignedRequest& req, const Route& route,
     return true;
   });
   if (!written) return failure("Der Zustand des Servers konnte nicht gelesen oder geschrieben werden.");
+  switch (fault) {
+    case LotRequestFault::Mode::NextRefused:
+      return rejection(RejectionCode::LotRequestsSuspended,
+                       "Die Ausgabe von Zugangsdaten ist gerade unterbrochen. Bitte versuche es in einigen "
+                       "Minuten noch einmal.");
+    case LotRequestFault::Mode::NextFailure:
+      return failure("Der Teilnahmecode konnte wegen einer Störung des Servers nicht eingelöst werden.");
+    case LotRequestFault::Mode::NextHttp500:
+      Log::w(tag, "lot request answered with HTTP 500 (lot-fault)");
+      httpStatus = 500;
+      return "Interner Fehler";
+    case LotRequestFault::Mode::None:
+      break;
+  }
   if (!outcome.failure.empty()) return failure(outcome.failure);
   if (outcome.refusal) return rejection(outcome.refusal->first, outcome.refusal->second);
   if (!outcome.reply) return failure("Keine Antwort.");

@@ -30,8 +30,10 @@ class MessageHandler {
   MessageHandler(SandboxState& state, const SandboxKeys& keys, ListedServer server);
 
   // The signed reply text to one request body. `origin` is the address by which the client
-  // reached the sandbox ("https://host:port"). Never throws.
-  std::string handle(std::string_view body, const std::string& origin);
+  // reached the sandbox ("https://host:port"). *httpStatus (when given) is set to the HTTP
+  // status to answer with: 200, or 500 for a lot request that a LotRequestFault fails (the
+  // text is then a plain one). Never throws.
+  std::string handle(std::string_view body, const std::string& origin, int* httpStatus = nullptr);
 
   // "Signature: '<Base64>'", "\n" and the YAML text of the map (trimmed), signed with the
   // server's Ed25519 key.
@@ -53,8 +55,10 @@ class MessageHandler {
     bool replayGuarded = false;
   };
 
+  std::string answerBody(std::string_view body, const std::string& origin, int& httpStatus);
   // The reply text for a parsed request (envelope checked, method run).
-  std::string answer(const SignedRequest& req, const Route& route, const std::string& origin);
+  std::string answer(const SignedRequest& req, const Route& route, const std::string& origin,
+                     int& httpStatus);
 
   SandboxState& state_;
   const SandboxKeys& keys_;

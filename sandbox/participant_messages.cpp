@@ -94,13 +94,16 @@ MessageOutcome ParticipantMessages::lotRequest(const SignedRequest& req, nlohman
   std::string code = SUtils::trim(*lot);
   const auto rules = e->value("lot_code_rules", nlohmann::json::object());
   const std::string pattern = rules.value("pattern", "");
+  // Without a pattern there are no check digits: only an entry of nothing but separators is
+  // malformed.
   if (code.empty() ||
+      (pattern.empty() && LotCodes::keptForm(code, pattern, rules.value("group_separator", "-")).empty()) ||
       (!pattern.empty() && !LotCodes::crcPass(rules.value("crc_length", 1), pattern.size(), code))) {
     out.refusal = {RejectionCode::LotCodeMalformed,
                    "Der Teilnahmecode ist fehlerhaft. Bitte prüfe Deine Eingabe."};
     return out;
   }
-  const std::string digest = LotCodes::digest(id, code);
+  const std::string digest = SandboxRecords::lotDigest(*e, code);
   if (!state["lot_codes"].contains(digest)) {
     out.refusal = {RejectionCode::LotCodeUnknown,
                    "Dieser Teilnahmecode ist für diese Veranstaltung nicht bekannt."};

@@ -17,6 +17,8 @@ enum class RejectionCode : int {
   CredentialMismatch = 204,
   NoDeposit = 205,
   NoKeysRegistered = 206,
+  // The server hands out no credentials for the moment (the lot-fault of the admin verbs).
+  LotRequestsSuspended = 207,
   VotingNotOpen = 301,
   VoteOutOfScale = 302,
   TooManyChoices = 303,

@@ -34,6 +34,7 @@ const char* kUsage =
     "  zelvor_sandbox results --data DIR --voting ID [--server main|ohne-pruefung]\n"
     "  zelvor_sandbox issue-participant --data DIR [--server main|ohne-pruefung]\n"
     "  zelvor_sandbox key-service-fault --data DIR --mode MODE [--seconds N]\n"
+    "  zelvor_sandbox lot-fault --data DIR --mode MODE [--server main|ohne-pruefung]\n"
     "  zelvor_sandbox --help\n";
 
 const char* kHelp =
@@ -52,7 +53,14 @@ const char* kHelp =
     "      http-500                    HTTP 500\n"
     "      slow                        normale Antwort nach N Sekunden (--seconds, Vorgabe 12)\n"
     "      credential-without-profile  credential ohne profile\n"
-    "      foreign-redirect            redirect auf den anderen Host-Namen (localhost/127.0.0.1)\n";
+    "      foreign-redirect            redirect auf den anderen Host-Namen (localhost/127.0.0.1)\n"
+    "  lot-fault           lässt die nächste Anfrage nach Zugangsdaten mit einem Teilnahmecode\n"
+    "                      (lot-request) des Servers scheitern, auch während er läuft; danach geht\n"
+    "                      es normal weiter. MODE:\n"
+    "      none            kein Fehler (hebt einen noch offenen auf)\n"
+    "      next-refused    Ablehnung (rejection-notice, Code 207) mit deutscher Begründung\n"
+    "      next-failure    Fehlermeldung (failure-notice) mit deutscher Beschreibung\n"
+    "      next-http-500   HTTP 500\n";
 
 int usage() {
   std::cerr << kUsage;
@@ -93,17 +101,25 @@ int init(const std::filesystem::path& dir) {
   return 0;
 }
 
+// Both servers of an existing data folder, brought up to date (ListedServer::ensure).
+bool ensureServers(const std::filesystem::path& dir) {
+  for (const auto& server : ListedServer::all(dir)) {
+    if (!server.ensure()) {
+      std::cerr << "Der Server " << server.name << " konnte nicht angelegt werden.\n";
+      return false;
+    }
+  }
+  return true;
+}
+
 int serve(const std::filesystem::path& dir, const std::string& host, int port) {
   if (!SandboxState(dir).exists()) {
     std::cerr << "Kein Sandkasten in " << dir.string() << " – zuerst: zelvor_sandbox init --data "
               << dir.string() << "\n";
     return 1;
   }
-  // A data folder of an older sandbox gets its second server here.
-  if (!ListedServer::unverified(dir).ensure()) {
-    std::cerr << "Der Server " << ListedServer::kUnverifiedName << " konnte nicht angelegt werden.\n";
-    return 1;
-  }
+  // A data folder of an older sandbox gets its second server and the later demo content here.
+  if (!ensureServers(dir)) return 1;
   auto keys = SandboxKeys::load(dir);
   auto unverifiedKeys = SandboxKeys::load(ListedServer::unverified(dir).folder);
   if (!keys || !unverifiedKeys) {
@@ -170,11 +186,8 @@ int main(int argc, char** argv) {
       return serve(dir, opt("host").empty() ? "127.0.0.1" : opt("host"), port);
     }
     // The verbs below act on an existing sandbox; one made by an older version gets its second
-    // server first.
-    if (SandboxState(dir).exists() && !ListedServer::unverified(dir).ensure()) {
-      std::cerr << "Der Server " << ListedServer::kUnverifiedName << " konnte nicht angelegt werden.\n";
-      return 1;
-    }
+    // server and the later demo content first.
+    if (SandboxState(dir).exists() && !ensureServers(dir)) return 1;
     if (verb == "demo-info") return AdminVerbs::demoInfo(dir, std::cout, std::cerr);
     if (verb == "key-service-fault") {
       const int seconds = number("seconds", KeyServiceFault::kDefaultSlowSeconds);
@@ -184,6 +197,10 @@ int main(int argc, char** argv) {
     const auto server = ListedServer::byName(dir, opt("server"));
     if (!server) return usage();
     const std::filesystem::path& folder = server->folder;
+    if (verb == "lot-fault") {
+      if (opt("mode").empty()) return usage();
+      return AdminVerbs::lotFault(folder, opt("mode"), std::cout, std::cerr);
+    }
     if (verb == "issue-participant") return AdminVerbs::issueParticipant(folder, std::cout, std::cerr);
     if (verb == "issue-lot-codes") {
       if (opt("event").empty()) return usage();

@@ -1,5 +1,6 @@
 #include "sandbox_records.h"
 
+#include "lot_codes.h"
 #include "utils/s_utils.h"
 #include "voting_counter.h"
 
@@ -86,6 +87,16 @@ Value::List SandboxRecords::groups(const nlohmann::json& state) {
         Value::Map{{"id", g.value("id", "")}, {"name", g.value("name", "")}, {"administrable", false}}));
   }
   return list;
+}
+
+std::string SandboxRecords::lotDigest(const nlohmann::json& event, std::string_view code) {
+  const auto rules = event.value("lot_code_rules", nlohmann::json::object());
+  const auto text = [&rules](const char* key, const char* fallback) {
+    return rules.is_object() && rules.contains(key) && rules[key].is_string() ? rules[key].get<std::string>()
+                                                                              : std::string(fallback);
+  };
+  return LotCodes::digest(event.value("id", ""),
+                          LotCodes::keptForm(code, text("pattern", ""), text("group_separator", "-")));
 }
 
 bool SandboxRecords::depositWaiting(const nlohmann::json& state, std::string_view eventId,

@@ -32,6 +32,10 @@ class SandboxRecords {
                                     std::string_view status);
   static Value::Map participantsCounts(const nlohmann::json& state, std::string_view eventId);
 
+  // The digest under which a lot code of the event is kept (LotCodes::digest of its kept form,
+  // LotCodes::keptForm with the event's rules).
+  static std::string lotDigest(const nlohmann::json& event, std::string_view code);
+
   // Whether an open deposit exists for the participant in the event.
   static bool depositWaiting(const nlohmann::json& state, std::string_view eventId,
                              std::string_view participantId);

@@ -118,8 +118,10 @@ int SandboxServer::serve(const std::string& host, int port) {
     MessageHandler& handler = served->handler;
     const std::string path = served->listed.path.empty() ? "/" : served->listed.path;
     server_->Post(path, [this, &handler](const httplib::Request& req, httplib::Response& res) {
-      res.set_content(handler.handle(req.body, originFor(req.get_header_value("Host"))),
+      int status = 200;
+      res.set_content(handler.handle(req.body, originFor(req.get_header_value("Host")), &status),
                       "text/plain; charset=utf-8");
+      res.status = status;
     });
   }
   server_->Post("/server-list", [this](const httplib::Request& req, httplib::Response& res) {

@@ -249,6 +249,10 @@ class Client:
 
 MV = "mv-2025"
 UA = "urabstimmung-2025"
+MV24 = "mv-2024"  # every voting ended
+VW = "vertreterwahl-2025"  # lot codes without pattern and check digits
+ON_JHV = "ortsverein-nord/jahreshauptversammlung-2025"  # event ids of the long form
+ON_VW = "ortsverein-nord/vorstandswahl-2025"
 
 
 class SandboxProtocolTest(unittest.TestCase):
@@ -279,10 +283,10 @@ class SandboxProtocolTest(unittest.TestCase):
         self.assertEqual(len(base64.b64decode(reply["Public-Key"])), 64)
         self.assertTrue(reply["Server-Data"]["community"])
         self.assertEqual(reply["Server-Data"]["key_manager"], f"https://127.0.0.1:{self.sb.port}/keys/status")
-        self.assertEqual([g["id"] for g in reply["Groups"]], ["tsv-birkenau", "wg-lindenpark"])
+        self.assertEqual([g["id"] for g in reply["Groups"]], ["tsv-birkenau", "wg-lindenpark", "ortsverein-nord"])
         groups = self.c.unsigned({"Message-Type": "group-list-request", "Include-Admin-Info": False,
                                   "Include-Subgroups": True, "Date": "2025-01-01T10:00:00+01:00"})
-        self.assertEqual(len(groups["Groups"]), 2)
+        self.assertEqual(len(groups["Groups"]), 3)
         events = self.c.unsigned({"Message-Type": "event-list-request", "Group-Id": "tsv-birkenau",
                                   "Include-Voting-Count": True, "Include-Open-Votings": True,
                                   "Include-Admin-Info": False, "Date": "2025-01-01T10:00:00+01:00"})["Events"]
@@ -319,6 +323,174 @@ class SandboxProtocolTest(unittest.TestCase):
         for code in ua:
             self.assertRegex(code, r"^\d{4}-\d{4}-\d{4}$")
             self.assertTrue(crc_pass(code, "0000-0000-0000", 2), code)
+        # Every event with a pattern: the rules as the event list sends them, the codes as issued.
+        for group, event_id, pattern, crc_length in (
+                ("tsv-birkenau", MV24, "####-####-####-####", 1),
+                ("ortsverein-nord", ON_JHV, "####-####-####", 1),
+                ("ortsverein-nord", ON_VW, "#####-#####", 2)):
+            with self.subTest(event=event_id):
+                rules = self.event_of(group, event_id)["lot_code_rules"]
+                self.assertEqual((rules["pattern"], rules["crc_length"]), (pattern, str(crc_length)))
+                for code in self.sb.admin("issue-lot-codes", "--event", event_id, "--count", "20").split():
+                    self.assertEqual(len(code), len(pattern), code)
+                    self.assertTrue(all(p == c for p, c in zip(pattern, code) if p not in "#0"), code)
+                    self.assertTrue(all(c in rules["char_list"] for p, c in zip(pattern, code) if p == "#"), code)
+                    self.assertTrue(crc_pass(code, pattern, crc_length), code)
+                    # A changed last character fails the check.
+                    other = code[:-1] + ("1" if code[-1] != "1" else "2")
+                    self.assertFalse(crc_pass(other, pattern, crc_length), other)
+
+    # ------------------------------------------------ the event list's groups and filters
+
+    def event_list(self, group_id, client=None):
+        client = client or self.c
+        return client.unsigned({"Message-Type": "event-list-request", "Group-Id": group_id,
+                                "Include-Voting-Count": True, "Include-Open-Votings": True,
+                                "Include-Admin-Info": False, "Date": "2025-01-01T10:00:00+01:00"})["Events"]
+
+    def event_of(self, group_id, event_id):
+        return [e for e in self.event_list(group_id) if e["id"] == event_id][0]
+
+    def test_event_lists_of_the_groups(self):
+        # group -> its events in order, with the voting counts the client's filters and tiles read
+        expected = {
+            "tsv-birkenau": [(MV, {"idle": "1", "open": "7", "closed": "0", "finished": "1"}),
+                             (MV24, {"idle": "0", "open": "0", "closed": "1", "finished": "2"})],
+            "wg-lindenpark": [(UA, {"idle": "0", "open": "2", "closed": "0", "finished": "0"}),
+                              (VW, {"idle": "0", "open": "3", "closed": "0", "finished": "0"})],
+            "ortsverein-nord": [(ON_JHV, {"idle": "0", "open": "2", "closed": "0", "finished": "0"}),
+                                (ON_VW, {"idle": "0", "open": "2", "closed": "0", "finished": "0"})],
+        }
+        for group, events in expected.items():
+            with self.subTest(group=group):
+                listed = self.event_list(group)
+                self.assertEqual([(e["id"], e["voting_count"]) for e in listed], events)
+                for e in listed:
+                    # the listed open votings are exactly those counted as open
+                    self.assertEqual(len(e["open_votings"]), int(e["voting_count"]["open"]), e["id"])
+                    self.assertTrue(all(v["status"] == "open" for v in e["open_votings"]))
+        # The long ids: cut before their first "/", each names its group.
+        for e in self.event_list("ortsverein-nord"):
+            self.assertEqual(e["id"].split("/", 1)[0], "ortsverein-nord")
+
+    def test_finished_event_shows_only_ended_votings_with_results(self):
+        details = self.c.unsigned({"Message-Type": "event-details-request", "Event-Id": MV24,
+                                   "Date": "2025-01-01T10:00:00+01:00"})
+        self.assertEqual(details["Event-Data"]["id"], MV24)
+        self.assertEqual(sorted((v["id"], v["status"]) for v in details["Votings"]),
+                         [("mv24-entlastung", "finished"), ("mv24-hallenzeiten", "closed"),
+                          ("mv24-satzung", "finished")])
+        results = {v["id"]: v["voting_result"] for v in details["Votings"]}
+        self.assertEqual({k: r["participants"] for k, r in results.items()},
+                         {"mv24-entlastung": "6", "mv24-satzung": "5", "mv24-hallenzeiten": "4"})
+        yes = results["mv24-entlastung"]["options"]["mv24-entlastung-o1"]
+        self.assertEqual({k.rpartition(":")[2]: n for k, n in yes.items()}, {"1": "4", "0": "1", "-100": "1"})
+        # ended: a ballot is refused
+        account, _ = self.c.redeem(MV24, self.sb.admin("issue-lot-codes", "--event", MV24).strip())
+        self.assertRejected(self.c.ballot(account, MV24, "mv24-satzung", [("mv24-sa-o1", 1)]), 301)
+
+    def test_event_without_pattern_has_plain_codes_that_redeem(self):
+        rules = self.event_of("wg-lindenpark", VW)["lot_code_rules"]
+        self.assertNotIn("pattern", rules)
+        self.assertEqual(rules["crc_length"], "0")
+        codes = self.sb.admin("issue-lot-codes", "--event", VW, "--count", "4").split()
+        for code in codes:
+            self.assertRegex(code, r"^[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}$")
+        self.assertEqual(len(set(codes)), 4)
+        # as issued, and as typed without separators (the client offers no mask without a pattern)
+        account, _ = self.c.redeem(VW, codes[0])
+        self.assertOk(self.c.ballot(account, VW, "vw25-haus-c", [("vw25-c-o1", 1), ("vw25-c-o2", None)]))
+        self.c.redeem(VW, " " + codes[1].replace("-", "") + " ")
+        lot = {"Message-Type": "lot-request", "Event-Id": VW, "Date": "2025-01-01T10:00:00+01:00"}
+        for entry, code in ((codes[0], 203), (codes[1], 203), ("ABCD-EFGH-JKL2", 202), ("-- -", 201)):
+            with self.subTest(entry=entry):
+                fresh = Account()
+                self.assertRejected(self.c.signed(dict(lot, **{"Lot-Code~": fresh.encrypt(entry, self.c.server_x)}),
+                                                  fresh), code)
+        # A participant with keys gets a deposit of a plain code, which redeems as well.
+        demo = self.sb.admin("deposit", "--event", VW, "--participant", account.user_id)
+        self.assertIn(VW, demo)
+        deposit = self.c.signed({"Message-Type": "lot-code-request", "Event-Id": VW,
+                                 "Date": "2025-01-01T10:00:00+01:00"}, account)
+        self.assertEqual(deposit["Message-Type"], "lot-code-deposit", deposit)
+        depositor_x = base64.b64decode(deposit["Original-Public-Key"])[32:]
+        deposited = account.decrypt(deposit["Lot-Code~"], depositor_x)
+        self.assertRegex(deposited, r"^[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}$")
+        self.c.redeem(VW, deposited)
+
+    def test_long_event_ids_redeem_and_vote(self):
+        code = self.sb.admin("issue-lot-codes", "--event", ON_JHV).strip()
+        account, _ = self.c.redeem(ON_JHV, code)
+        self.assertOk(self.c.ballot(account, ON_JHV, "on25-jhv-wanderfahrt",
+                                    [("on25-jhv-wf-o1", None), ("on25-jhv-wf-o2", 1), ("on25-jhv-wf-o3", None)]))
+        # The event account belongs to its event only, even within the group.
+        self.assertRejected(self.c.ballot(account, ON_VW, "on25-vw-vorsitz", [("on25-vw-vo-o1", 1)]), 105)
+        votings = self.c.unsigned({"Message-Type": "voting-list-request", "Date": "2025-01-01T10:00:00+01:00",
+                                   "Event-Id": ON_VW, "Voting-Status": "all"})
+        self.assertEqual(votings["Event-Id"], ON_VW)
+        self.assertEqual([v["id"] for v in votings["Votings"]], ["on25-vw-vorsitz", "on25-vw-beisitz"])
+
+    # ------------------------------------------------ a failing next lot request
+
+    def lot_request(self, event_id, code, path="/"):
+        """A lot request with a fresh account: (HTTP status, reply map or the plain body)."""
+        client = self.c if path == "/" else self.second
+        fresh = Account()
+        text = client.signed_text({"Message-Type": "lot-request", "Event-Id": event_id,
+                                   "Date": "2025-01-01T10:00:00+01:00",
+                                   "Lot-Code~": fresh.encrypt(code, client.server_x)}, fresh)
+        status, _, body = self.sb.http("POST", path, text.encode(), {"X-Zelvor-Version": "1.0"})
+        if status != 200:
+            return status, body
+        client.verify(body)
+        return status, client.parse(body)
+
+    def test_lot_fault_fails_only_the_next_lot_request(self):
+        self.second = Client(self.sb, "/ohne-pruefung")
+        self.second.details()
+        self.addCleanup(self.sb.admin, "lot-fault", "--mode", "none")
+        self.addCleanup(self.sb.admin, "lot-fault", "--mode", "none", "--server", "ohne-pruefung")
+
+        def refused(status, reply):
+            self.assertEqual(status, 200)
+            self.assertRejected(reply, 207)
+            self.assertIn("Bitte versuche es", reply["Rejection-Reason"])
+
+        def failed(status, reply):
+            self.assertEqual(status, 200)
+            self.assertEqual(reply["Message-Type"], "failure-notice", reply)
+            self.assertIn("Teilnahmecode", reply["Failure-Description"])
+
+        def http_500(status, body):
+            self.assertEqual(status, 500, body)
+
+        for server, path, event_id in (("main", "/", MV), ("ohne-pruefung", "/ohne-pruefung", "jhv-2025")):
+            for mode, check in (("next-refused", refused), ("next-failure", failed), ("next-http-500", http_500)):
+                with self.subTest(server=server, mode=mode):
+                    code = self.sb.admin("issue-lot-codes", "--server", server, "--event", event_id).strip()
+                    self.sb.admin("lot-fault", "--server", server, "--mode", mode)
+                    check(*self.lot_request(event_id, code, path))
+                    # used up: the same code is then accepted
+                    status, reply = self.lot_request(event_id, code, path)
+                    self.assertEqual(status, 200)
+                    self.assertEqual(reply["Message-Type"], "lot-content", reply)
+
+        # A fault is the named server's only, and "none" withdraws one that is still pending.
+        self.sb.admin("lot-fault", "--server", "ohne-pruefung", "--mode", "next-http-500")
+        status, reply = self.lot_request(MV, self.sb.admin("issue-lot-codes", "--event", MV).strip())
+        self.assertEqual((status, reply["Message-Type"]), (200, "lot-content"))
+        self.sb.admin("lot-fault", "--server", "ohne-pruefung", "--mode", "none")
+        code = self.sb.admin("issue-lot-codes", "--server", "ohne-pruefung", "--event", "jhv-2025").strip()
+        status, reply = self.lot_request("jhv-2025", code, "/ohne-pruefung")
+        self.assertEqual((status, reply["Message-Type"]), (200, "lot-content"))
+
+    def test_lot_fault_rejects_an_unknown_mode(self):
+        run = subprocess.run([BIN, "lot-fault", "--data", self.sb.data, "--mode", "immer"],
+                             capture_output=True, text=True, timeout=120)
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn("immer", run.stderr)
+        self.assertIn("lot-fault", subprocess.run([BIN, "--help"], capture_output=True, text=True,
+                                                  timeout=120).stdout)
 
     def test_refusals(self):
         c = self.c
@@ -887,7 +1059,8 @@ class SandboxProtocolTest(unittest.TestCase):
 
 
 class OlderDataFolderTest(unittest.TestCase):
-    """A data folder made before the second server existed is served with both."""
+    """A data folder of an older sandbox is served: with both servers, and with the demo content
+    added since, keeping what it held."""
 
     def test_serve_adds_the_missing_second_server(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -907,6 +1080,52 @@ class OlderDataFolderTest(unittest.TestCase):
                 self.assertEqual(os.stat(os.path.join(sb.data, "ohne-pruefung", "keys.json")).st_mode & 0o077, 0)
             finally:
                 sb.stop()
+
+    def test_older_main_server_keeps_its_state_and_gains_the_new_events(self):
+        with tempfile.TemporaryDirectory() as folder:
+            sb = Sandbox(folder)
+            code = sb.admin("issue-lot-codes", "--event", MV).strip()
+            # The state as the first version wrote it: two groups, two events, no lot-request fault.
+            path = os.path.join(sb.data, "state.json")
+            with open(path) as f:
+                state = json.load(f)
+            state["version"] = 1
+            state["groups"] = [g for g in state["groups"] if g["id"] in ("tsv-birkenau", "wg-lindenpark")]
+            state["events"] = [e for e in state["events"] if e["id"] in (MV, UA)]
+            state["votings"] = [v for v in state["votings"] if v["event_id"] in (MV, UA)]
+            state["ballots"] = {k: b for k, b in state["ballots"].items() if not k.startswith("mv24-")}
+            # ...where a ballot had been cast.
+            state["ballots"]["mv25-sonntag"] = {"frueher": {"votes": [{"id": "mv25-so-o1", "vote": 1, "comment": ""}],
+                                                            "comment": ""}}
+            with open(path, "w") as f:
+                json.dump(state, f)
+            sb.start()
+            try:
+                client = Client(sb)
+                self.assertEqual([g["id"] for g in client.details()["Groups"]],
+                                 ["tsv-birkenau", "wg-lindenpark", "ortsverein-nord"])
+                events = client.unsigned({"Message-Type": "event-list-request", "Group-Id": "tsv-birkenau",
+                                          "Include-Voting-Count": True, "Include-Open-Votings": False,
+                                          "Date": "2025-01-01T10:00:00+01:00"})["Events"]
+                self.assertEqual([(e["id"], e["voting_count"]["open"], e["voting_count"]["finished"]) for e in events],
+                                 [(MV, "7", "1"), (MV24, "0", "2")])
+                # what the older state held is kept: the code issued before, the counted ballot
+                account, _ = client.redeem(MV, code)
+                self.assertTrue(client.key_check(account))
+                sb.admin("close", "--voting", "mv25-sonntag")
+                self.assertIn("Teilnehmer: 1", sb.admin("results", "--voting", "mv25-sonntag"))
+                with open(path) as f:
+                    upgraded = json.load(f)
+                self.assertEqual(upgraded["version"], 2)
+            finally:
+                sb.stop()
+            # Once brought up to date nothing is added twice.
+            sb.admin("init")
+            with open(path) as f:
+                again = json.load(f)
+            for key in ("groups", "events", "votings"):
+                ids = [item["id"] for item in again[key]]
+                self.assertEqual(len(ids), len(set(ids)), key)
 
 
 if __name__ == "__main__":
