@@ -1,6 +1,8 @@
 // The event controller against a live sandbox (TLS verified through its CA): groups and the
 // remembered group, the events of a group through the filters, a lot code redeemed, refused and
-// redeemed twice, Enter pressed again while the redemption runs, and a refresh.
+// redeemed twice, Enter pressed again while the redemption runs, a refused request, an event
+// without a lot-code pattern, group colours from event ids of the "group/event" form, and a
+// refresh.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -64,7 +66,8 @@ constexpr const char* kEvent = "mv-2025";
 class EventSandboxTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    sb = new SandboxProcess(SandboxProcess::Use::SharedIfRunning);
+    // Lot-request faults change what every client of the sandbox reads: the suite has its own.
+    sb = new SandboxProcess(SandboxProcess::Use::Own);
     if (sb->ok()) setenv("ZELVOR_CA_FILE", sb->caFile().c_str(), 1);
   }
   static void TearDownTestSuite() {
@@ -264,6 +267,81 @@ TEST_F(EventSandboxTest, RefreshKeepsTheGroupAndTheCurrentEvent) {
   ASSERT_TRUE(pumpUntil([&] { return !c->serverResponse.waiting && client->running == 0; }));
   EXPECT_EQ(c->selectedGroup->id, other->id);
   EXPECT_FALSE(shownEvent(kEvent));
+}
+
+TEST_F(EventSandboxTest, ARefusedRequestKeepsTheEntryAndTheSameCodeWorksNext) {
+  openList();
+  chooseGroup(kGroup);
+  auto event = shownEvent(kEvent);
+  ASSERT_TRUE(event);
+  c->goToVotingLotPage(event);
+  const int lotRoute = nav->currentRouteId();
+  const auto codes = sb->issueLotCodes(kEvent, 1);
+  ASSERT_EQ(codes.size(), 1u);
+  type(codes[0]);
+  for (const char* mode : {"next-refused", "next-http-500"}) {
+    ASSERT_TRUE(sb->admin({"lot-fault", "--mode", mode}));
+    c->onEventLotCodeSubmit(lotRoute);
+    ASSERT_TRUE(pumpUntil([&] { return !c->serverResponse.waiting; })) << mode;
+    EXPECT_TRUE(c->serverResponse.errorMessage()) << mode;
+    EXPECT_EQ(nav->top(), "EventLotPage") << mode;
+    EXPECT_EQ(c->lotCodeTextController->text(), codes[0]) << mode;
+    EXPECT_FALSE(c->accountForEvent(*event)) << mode;
+  }
+  c->onEventLotCodeSubmit(lotRoute);
+  ASSERT_TRUE(pumpUntil([&] { return !c->serverResponse.waiting; }));
+  EXPECT_FALSE(c->serverResponse.errorMessage()) << *c->serverResponse.errorMessage();
+  EXPECT_TRUE(c->accountForEvent(*event));
+  EXPECT_EQ(nav->findRoute("EventLotPage"), 0);
+}
+
+TEST_F(EventSandboxTest, PatternlessCodesAndLongEventIdsColourTheirGroup) {
+  openList();
+  // Without a pattern: no mask, no check digits, any entry may be sent.
+  chooseGroup("wg-lindenpark");
+  auto plain = shownEvent("vertreterwahl-2025");
+  ASSERT_TRUE(plain);
+  c->goToVotingLotPage(plain);
+  EXPECT_EQ(c->lotCodePattern(), "");
+  type("x");
+  EXPECT_TRUE(c->allowLotCodeSubmit());
+  const auto plainCodes = sb->issueLotCodes(plain->id, 1);
+  ASSERT_EQ(plainCodes.size(), 1u);
+  type(plainCodes[0]);
+  c->onEventLotCodeSubmit(nav->currentRouteId());
+  ASSERT_TRUE(pumpUntil([&] { return !c->serverResponse.waiting; }));
+  EXPECT_FALSE(c->serverResponse.errorMessage()) << *c->serverResponse.errorMessage();
+  ASSERT_TRUE(c->accountForEvent(*plain));
+  nav->popTo<EventListRoute>();
+
+  // Event ids of the form "group/event": an account colours its group, and only that one.
+  const std::string group = "ortsverein-nord";
+  const std::string jhv = "ortsverein-nord/jahreshauptversammlung-2025";
+  ASSERT_TRUE(server->getGroupById(group));
+  EXPECT_EQ(EventController::groupHolding(*server, *server->getGroupById(group)),
+            EventController::GroupHolding::none);
+  chooseGroup(group);
+  auto event = shownEvent(jhv);
+  ASSERT_TRUE(event);
+  c->goToVotingLotPage(event);
+  const auto codes = sb->issueLotCodes(jhv, 1);
+  ASSERT_EQ(codes.size(), 1u);
+  type(codes[0]);
+  ASSERT_TRUE(c->allowLotCodeSubmit());
+  c->onEventLotCodeSubmit(nav->currentRouteId());
+  ASSERT_TRUE(pumpUntil([&] { return !c->serverResponse.waiting; }));
+  EXPECT_FALSE(c->serverResponse.errorMessage()) << *c->serverResponse.errorMessage();
+  EXPECT_EQ(EventController::groupHolding(*server, *server->getGroupById(group)),
+            EventController::GroupHolding::keyed);
+  EXPECT_EQ(EventController::groupHolding(*server, *server->getGroupById(kGroup)),
+            EventController::GroupHolding::none);
+
+  // The finished event shows only with "beendete".
+  chooseGroup(kGroup);
+  EXPECT_FALSE(shownEvent("mv-2024"));
+  c->onEventFilterClosed(true);
+  ASSERT_TRUE(shownEvent("mv-2024"));
+  EXPECT_EQ(c->eventTile(*shownEvent("mv-2024")).finishedText, "beendet: 2");
 }
 
 }  // namespace
