@@ -246,6 +246,23 @@ class Input:
         self._xtest.fake_input(self.d, self._X.KeyRelease, code)
         self.d.sync()
 
+    def text(self, text):
+        """Types text key by key into the focused widget (capitals with Shift held)."""
+        names = {"-": "minus", " ": "space", "_": "underscore", ".": "period"}
+        shift = self.d.keysym_to_keycode(self._XK.string_to_keysym("Shift_L"))
+        for ch in text:
+            code = self.d.keysym_to_keycode(self._XK.string_to_keysym(names.get(ch, ch)))
+            if not code:
+                raise AssertionError("no key code for %r" % ch)
+            upper = ch.isalpha() and ch.isupper()
+            if upper:
+                self._xtest.fake_input(self.d, self._X.KeyPress, shift)
+            self._xtest.fake_input(self.d, self._X.KeyPress, code)
+            self._xtest.fake_input(self.d, self._X.KeyRelease, code)
+            if upper:
+                self._xtest.fake_input(self.d, self._X.KeyRelease, shift)
+            self.d.sync()
+
     def click(self, node):
         """A left click in the middle of a node's on-screen box (from its AT-SPI extents)."""
         (x, y), (w, h) = node.position, node.size
@@ -271,3 +288,41 @@ def screenshot(name):
     os.makedirs(out_dir, exist_ok=True)
     subprocess.run(["import", "-window", "root", os.path.join(out_dir, "e2e_%s.png" % name)],
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+# --- steps several scripts share ---------------------------------------------------------------
+
+PROFILE_NAME = "Anna"
+PROFILE_PASSWORD = "Gut geheim 1!"
+MENU_LOCK_ENTRY = "Anwendung sperren"
+SERVER_LIST_HEADING = "Wähle den Server aus, mit dem Du arbeiten möchtest"
+
+
+def create_profile(app, name=PROFILE_NAME, password=PROFILE_PASSWORD):
+    """From the welcome: a new profile, unlocked, on the home."""
+    press(wait_node(app, "push button", "erstellen"))
+    type_into(wait_node(app, "text", "Name"), name)
+    type_into(wait_node(app, "password text", "Passwort"), password)
+    type_into(wait_node(app, "password text", "Passwort wiederholen"), password)
+    finish = wait_node(app, "push button", "Fertigstellen")
+    wait_for(lambda: finish.sensitive, what="Fertigstellen enabled")
+    press(finish)
+    press(wait_node(app, "push button", "Verstanden"))
+    wait_node(app, "label", "Meine Veranstaltungen")
+
+
+def open_server_list(app):
+    """Turns on the extended mode, opens the server list; the sandbox's two entries, the one
+    with the key service first."""
+    press(wait_node(app, "push button", "Menü"))
+    wait_node(app, "menu item", MENU_LOCK_ENTRY)
+    press(wait_node(app, "check menu item", "Erweiterter Modus"))
+    press(wait_node(app, "push button", "verbinden"))
+    wait_node(app, "label", SERVER_LIST_HEADING)
+
+    def entries():
+        found = [n for n in find_all(app, "push button")
+                 if n.showing and n.name.startswith("127.0.0.1")]
+        return found if len(found) == 2 else None
+    found = wait_for(entries, what="both listed servers")
+    return sorted(found, key=lambda e: "ohne" in e.description.lower())

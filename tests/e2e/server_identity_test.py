@@ -16,15 +16,10 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (Runner, Sandbox, app_of, find_all, press, run_tests, screenshot,  # noqa: E402
-                         type_into, wait_for, wait_gone, wait_node)
+from e2e_support import (Runner, Sandbox, app_of, create_profile, open_server_list, press,  # noqa: E402
+                         run_tests, screenshot, type_into, wait_for, wait_gone, wait_node)
 
-NAME = "Anna"
-PASSWORD = "Gut geheim 1!"
-LOCK_ENTRY = "Anwendung sperren"
-EXTENDED_ENTRY = "Erweiterter Modus"
 CREATED = "Identität erstellt"
-HEADING = "Wähle den Server aus, mit dem Du arbeiten möchtest"
 
 # Fills and sends the sandbox's login form once per page; other pages are left alone.
 LOGIN_SCRIPT = """
@@ -59,38 +54,12 @@ class ServerIdentityTest(unittest.TestCase):
         env["ZELVOR_BROWSER_TEST_SCRIPT"] = self.script
         return Runner(env=env)
 
-    def create_profile(self, app):
-        press(wait_node(app, "push button", "erstellen"))
-        type_into(wait_node(app, "text", "Name"), NAME)
-        type_into(wait_node(app, "password text", "Passwort"), PASSWORD)
-        type_into(wait_node(app, "password text", "Passwort wiederholen"), PASSWORD)
-        finish = wait_node(app, "push button", "Fertigstellen")
-        wait_for(lambda: finish.sensitive, what="Fertigstellen enabled")
-        press(finish)
-        press(wait_node(app, "push button", "Verstanden"))
-        wait_node(app, "label", "Meine Veranstaltungen")
-
-    def server_list(self, app):
-        """Turns on the extended mode and opens the server list; its two entries."""
-        press(wait_node(app, "push button", "Menü"))
-        wait_node(app, "menu item", LOCK_ENTRY)
-        press(wait_node(app, "check menu item", EXTENDED_ENTRY))
-        press(wait_node(app, "push button", "verbinden"))
-        wait_node(app, "label", HEADING)
-
-        def entries():
-            found = [n for n in find_all(app, "push button")
-                     if n.showing and n.name.startswith("127.0.0.1")]
-            return found if len(found) == 2 else None
-        return wait_for(entries, what="both listed servers")
-
     def test_identity_check_in_the_browser_window(self):
         with self.runner() as r:
             app = app_of(r.proc.pid)
-            self.create_profile(app)
-            entries = self.server_list(app)
+            create_profile(app)
+            main, _ = open_server_list(app)
             screenshot("servers_list")
-            [main] = [e for e in entries if "ohne" not in e.description.lower()]
             press(main)
 
             press(wait_node(app, "push button", "Identitätsprüfung starten"))
@@ -109,9 +78,8 @@ class ServerIdentityTest(unittest.TestCase):
     def test_the_second_server_without_key_service_leads_straight_home(self):
         with self.runner() as r:
             app = app_of(r.proc.pid)
-            self.create_profile(app)
-            entries = self.server_list(app)
-            [second] = [e for e in entries if "ohne" in e.description.lower()]
+            create_profile(app)
+            _, second = open_server_list(app)
             press(second)
             wait_node(app, "label", "Meine Veranstaltungen")
             wait_node(app, "push button", "trennen")
@@ -123,9 +91,8 @@ class ServerIdentityTest(unittest.TestCase):
         code = re.search(r"Verifizierungscode: (\S+)", issued).group(1)
         with self.runner() as r:
             app = app_of(r.proc.pid)
-            self.create_profile(app)
-            entries = self.server_list(app)
-            [main] = [e for e in entries if "ohne" not in e.description.lower()]
+            create_profile(app)
+            main, _ = open_server_list(app)
             press(main)
             weiter = wait_node(app, "push button", "weiter")
             self.assertFalse(weiter.sensitive)
