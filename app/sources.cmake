@@ -62,6 +62,7 @@ set(ZELVOR_CORE_SOURCES
   app/platform/platform.cpp
   app/transferable/file_read.cpp
   app/ui/api_server/api_server_controller.cpp
+  app/ui/event/event_controller.cpp
   app/ui/home/event_obj.cpp
   app/ui/home/index_controller.cpp
   app/ui/home/shortcode_controller.cpp
@@ -77,6 +78,7 @@ set(ZELVOR_CORE_SOURCES
   app/utils/change_notifier.cpp
   app/utils/clock.cpp
   app/utils/constants.cpp
+  app/utils/crc_pass.cpp
   app/utils/crypt/crypto_primitives.cpp
   app/utils/crypt/my_aes_crypt.cpp
   app/utils/crypt/my_ec_crypt.cpp

@@ -161,6 +161,8 @@ class EventController : public Controller {
   int lotRouteId_ = 0;
   // Each group change or refresh takes the next number; a reply of an older one is dropped.
   uint64_t requestGeneration_ = 0;
+  // The re-key question is open: no second submission meanwhile.
+  bool askPending_ = false;
 };
 
 }  // namespace zelvor

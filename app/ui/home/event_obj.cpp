@@ -1,5 +1,7 @@
 #include "ui/home/event_obj.h"
 
+#include <algorithm>
+
 namespace zelvor {
 
 std::optional<EventObj::Counts> EventObj::counts() const {
@@ -9,7 +11,8 @@ std::optional<EventObj::Counts> EventObj::counts() const {
     if (voting && voting->status == "open" && account->isVoted(voting->id)) ++votedOpen;
   Counts c;
   c.open = event->votingCount.open;
-  c.newOpen = c.open - votedOpen;
+  // Votes on votings the count does not know of yet never make the number negative.
+  c.newOpen = std::max<int64_t>(0, c.open - votedOpen);
   c.finished = event->votingCount.finished;
   return c;
 }
