@@ -101,6 +101,25 @@ bool sameRgb(const Gdk::RGBA& a, const Gdk::RGBA& b) {
   return near(a.get_red(), b.get_red()) && near(a.get_green(), b.get_green()) && near(a.get_blue(), b.get_blue());
 }
 
+// Sends a left click (press and release) at x, y of the tile, as the pointer would.
+void clickAt(Gtk::Button& tile, int x, int y) {
+  GdkWindow* window = gtk_button_get_event_window(tile.gobj());
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
+  // The button's input window covers its allocation: tile coordinates are window coordinates.
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* e = gdk_event_new(type);
+    e->button.window = GDK_WINDOW(g_object_ref(window));
+    e->button.button = 1;
+    e->button.x = x;
+    e->button.y = y;
+    e->button.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(e, pointer);
+    gtk_main_do_event(e);
+    gdk_event_free(e);
+  }
+  pump();
+}
+
 class OfflineHttpClient : public HttpClient {
  public:
   explicit OfflineHttpClient(std::shared_ptr<std::vector<std::string>> requested)
@@ -459,7 +478,28 @@ TEST_F(EventPagesTest, EventTilesShowIconTitleCountsAndTheSelectedEvent) {
   ASSERT_TRUE(pumpUntil([&] { return more->get_label().find(ReadMoreText::kShowMore) != std::string::npos; },
                         "the description collapsed"));
   EXPECT_TRUE(more->collapsed());
+  auto* tile = tileOf(page, fx.satzung->name);
+  EXPECT_GT(more->get_allocated_width(), tile->get_allocated_width() / 3) << "the text column's width";
   shot("event_list_page_tiles");
+
+  // A click on "Show more" opens the text and taps nothing; a click on the title taps.
+  auto layout = more->get_layout();
+  const std::string shown = layout->get_text();
+  const int linkIndex = static_cast<int>(shown.size() - std::string(ReadMoreText::kShowMore).size()) + 1;
+  const Pango::Rectangle pos = layout->index_to_pos(linkIndex);
+  int ox = 0, oy = 0;
+  more->get_layout_offsets(ox, oy);
+  const auto labelAlloc = more->get_allocation();
+  int tx = 0, ty = 0;
+  ASSERT_TRUE(more->translate_coordinates(*tile, ox - labelAlloc.get_x() + PANGO_PIXELS(pos.get_x()) + 2,
+                                          oy - labelAlloc.get_y() + PANGO_PIXELS(pos.get_y()) + 4, tx, ty));
+  clickAt(*tile, tx, ty);
+  EXPECT_FALSE(more->collapsed()) << "the link toggled the text";
+  EXPECT_EQ(top<EventListPage>(), &page) << "and did not tap the tile";
+  int titleX = 0, titleY = 0;
+  ASSERT_TRUE(tile->title().translate_coordinates(*tile, 2, 2, titleX, titleY));
+  clickAt(*tile, titleX, titleY);
+  EXPECT_TRUE(pumpUntil([this] { return top<EventLotPage>() != nullptr; }, "the tap on the title"));
 }
 
 TEST_F(EventPagesTest, GroupDropDownColoursEachGroupByWhatTheProfileHolds) {

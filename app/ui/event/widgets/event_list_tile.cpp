@@ -59,6 +59,8 @@ EventListTile::EventListTile(const std::string& name, const EventController::Eve
   if (!subtitle_) counts->set_margin_top(6);
 
   auto* row = Gtk::make_managed<ListTile>(icon_, title_, subtitle_, counts);
+  // The description takes the width of the text column (it wraps and cuts to that width).
+  if (subtitle_) subtitle_->set_halign(Gtk::ALIGN_FILL);
   row->set_margin_start(20);
   row->set_margin_end(20);
   add(*row);
