@@ -356,6 +356,9 @@ TEST_F(EventPagesTest, EventListFirstOpeningWithoutAGroup) {
   EXPECT_EQ(accessibleName(page.refreshButton()), "Aktualisieren");
   EXPECT_TRUE(hasText(page.groupCard(), "Bitte wähle eine Gruppe aus"));
   EXPECT_TRUE(hasText(page.groupCard(), "Veranstaltungsfilter:"));
+  EXPECT_EQ(accessibleName(page.filterOpen()), "laufende");
+  EXPECT_EQ(accessibleName(page.filterClosed()), "beendete");
+  EXPECT_EQ(accessibleName(page.filterWithLotCode()), "mit Zugangsdaten");
   // The empty entry first (shown), then the server's groups in its order.
   auto& drop = page.groupDropDown();
   ASSERT_EQ(drop.entryCount(), 5);
@@ -468,6 +471,11 @@ TEST_F(EventPagesTest, EventTilesShowIconTitleCountsAndTheSelectedEvent) {
     EXPECT_EQ(tile->finishedLabel().get_text(), e.finished);
     EXPECT_EQ(tile->countLabel().get_xalign(), 1.0f) << "right-aligned";
     EXPECT_EQ(hasClass(*tile, "selected-event"), e.selected);
+    GdkRGBA* bg = nullptr;
+    gtk_style_context_get(tile->get_style_context()->gobj(), GTK_STATE_FLAG_NORMAL, "background-color", &bg, nullptr);
+    ASSERT_NE(bg, nullptr);
+    const Gdk::RGBA background(bg, false);  // takes it over
+    EXPECT_EQ(sameColor(background, Gdk::RGBA("#F2F2F2")), e.selected) << background.to_string();
     EXPECT_EQ(tile->subtitle() != nullptr, !e.event->clientData.shortDescription.empty());
     // A button: Enter, Space and the accessible "click" reach it.
     EXPECT_TRUE(tile->get_can_focus());
