@@ -121,6 +121,10 @@ set(ZELVOR_CLIENT_SOURCES
   app/platform/gtk/gtk_window_service.cpp
   app/platform/gtk/web_module.cpp
   app/ui/api_server/api_server_page.cpp
+  app/ui/event/event_list_page.cpp
+  app/ui/event/event_lot_page.cpp
+  app/ui/event/widgets/event_list_tile.cpp
+  app/ui/event/widgets/group_drop_down.cpp
   app/ui/home/index_error_page.cpp
   app/ui/home/index_page.cpp
   app/ui/home/index_page_cards.cpp
