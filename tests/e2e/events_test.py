@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+"""End-to-end check of browsing a server's events and redeeming a lot code, through the
+accessibility tree (dogtail over AT-SPI) and real key presses (XTEST), against an installed
+bundle and a sandbox of the test's own, under Xvfb (tests/run-gui.sh).
+
+Usage: events_test.py <build dir>
+
+With ZELVOR_E2E_SCREENSHOTS set, screenshots go there as e2e_*.png.
+"""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_support import (Input, Runner, Sandbox, app_of, create_profile, find_all,  # noqa: E402
+                         open_server_list, press, run_tests, screenshot, wait_for, wait_gone,
+                         wait_node)
+
+GROUP_BOX = "Bitte wähle eine Gruppe aus"
+GROUP = "TSV Birkenau 1898 e.V."
+EVENT_ID = "mv-2025"
+EVENT = "Ordentliche Mitgliederversammlung 2025"
+NO_EVENTS = "In dieser Gruppe finden zur Zeit keine Veranstaltung statt."
+
+
+class EventsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.sandbox = Sandbox()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sandbox.close()
+
+    def choose_group(self, app, name):
+        box = wait_node(app, "combo box", GROUP_BOX)
+
+        def entry():
+            for n in find_all(box, "menu item", name):
+                return n
+            return None
+        press(wait_for(entry, what="the group %r in the drop-down" % name))
+        wait_for(lambda: box.description == name, what="the group %r chosen" % name)
+
+    def test_browse_to_the_meeting_and_redeem_a_lot_code(self):
+        code = self.sandbox.admin("issue-lot-codes", "--event", EVENT_ID, "--count", "1").split()[0]
+        with Runner(env=self.sandbox.client_env()) as r:
+            app = app_of(r.proc.pid)
+            keys = Input()
+            create_profile(app)
+            main, _ = open_server_list(app)
+            press(main)
+            # Connected without an identity check: lot codes need none.
+            press(wait_node(app, "push button", "Ohne Identitätsprüfung fortfahren"))
+            press(wait_node(app, "push button", "stöbern"))
+
+            # First time on this server: no group, no events.
+            wait_node(app, "label", NO_EVENTS)
+            screenshot("events_no_group")
+            self.choose_group(app, GROUP)
+            tile = wait_node(app, "push button", EVENT)
+            screenshot("events_list")
+            press(tile)
+
+            field = wait_node(app, "text", "Teilnahmecode")
+            anmelden = wait_node(app, "push button", "Anmelden")
+            self.assertFalse(anmelden.sensitive)
+            field.grabFocus()
+            wait_for(lambda: field.focused, what="the lot-code field focused")
+            # Key by key; the field's mask puts in the separators.
+            typed = [ch for ch in code if ch != "-"]
+            for i, ch in enumerate(typed):
+                keys.text(ch)
+                wait_for(lambda: field.text.replace("-", "") == "".join(typed[:i + 1]),
+                         what="%d characters in the field" % (i + 1))
+                if i < len(typed) - 1:
+                    self.assertFalse(anmelden.sensitive, "Anmelden before the last check digit (%d)" % i)
+            self.assertEqual(field.text, code)
+            wait_for(lambda: anmelden.sensitive, what="Anmelden enabled by the check digit")
+            screenshot("events_lot_code")
+            press(anmelden)
+
+            # The lot page is gone; the event now has a usable account.
+            wait_gone(app, "push button", "Anmelden", timeout=60)
+            tile = wait_node(app, "push button", EVENT)
+            # The tile tells screen readers its counts: "neu: …" only with a usable account.
+            wait_for(lambda: tile.description.startswith("neu: "), what="the new-votings count of the usable account")
+            screenshot("events_redeemed")
+
+            # Home and back: the group is preselected and its events are there at once.
+            press(wait_node(app, "push button", "Zurück"))
+            press(wait_node(app, "push button", "stöbern"))
+            box = wait_node(app, "combo box", GROUP_BOX)
+            wait_for(lambda: box.description == GROUP, what="the remembered group preselected")
+            wait_node(app, "push button", EVENT)
+
+
+if __name__ == "__main__":
+    run_tests()
