@@ -94,6 +94,14 @@ class EventsTest(unittest.TestCase):
             wait_for(lambda: box.description == GROUP, what="the remembered group preselected")
             wait_node(app, "push button", EVENT)
 
+            # The lot code is a secret: in no log line and nowhere in the data folder in the clear.
+            self.assertNotIn(code, r.output())
+            self.assertNotIn("".join(typed), r.output())
+            for root, _, files in os.walk(r.data_dir):
+                for name in files:
+                    with open(os.path.join(root, name), "rb") as f:
+                        self.assertNotIn(code.encode(), f.read(), name)
+
 
 if __name__ == "__main__":
     run_tests()

@@ -65,7 +65,10 @@ EventListTile::EventListTile(const std::string& name, const EventController::Eve
   row->set_margin_end(20);
   add(*row);
   get_accessible()->set_name(name);
-  if (!tile.subtitle.empty()) get_accessible()->set_description(tile.subtitle);
+  // A button hides its labels from screen readers: the counts go into its description.
+  std::string description = tile.countText + ", " + tile.finishedText;
+  if (!tile.subtitle.empty()) description += ". " + tile.subtitle;
+  get_accessible()->set_description(description);
   signal_clicked().connect([fn = std::move(onTap)] {
     if (fn) {
       auto call = fn;
