@@ -73,13 +73,17 @@ std::string firstActionName(Gtk::Widget& w) {
   const char* name = atk_action_get_name(ATK_ACTION(a), 0);
   return name ? name : "";
 }
-bool hasClass(Gtk::Widget& w, const char* cls) { return w.get_style_context()->has_class(cls); }
+bool hasClass(Gtk::Widget& w, const char* cls) {
+  return w.get_style_context()->has_class(cls);
+}
 // The colour the style sheet gives w's text or symbolic icon.
-Gdk::RGBA cssColor(Gtk::Widget& w) { return w.get_style_context()->get_color(w.get_state_flags()); }
+Gdk::RGBA cssColor(Gtk::Widget& w) {
+  return w.get_style_context()->get_color(w.get_state_flags());
+}
 bool sameColor(const Gdk::RGBA& a, const Gdk::RGBA& b) {
   auto near = [](double x, double y) { return std::abs(x - y) < 0.02; };
-  return near(a.get_red(), b.get_red()) && near(a.get_green(), b.get_green()) && near(a.get_blue(), b.get_blue()) &&
-         near(a.get_alpha(), b.get_alpha());
+  return near(a.get_red(), b.get_red()) && near(a.get_green(), b.get_green()) &&
+         near(a.get_blue(), b.get_blue()) && near(a.get_alpha(), b.get_alpha());
 }
 // The colour (without alpha) of the most opaque pixel of a symbolic icon.
 std::optional<Gdk::RGBA> inkColor(const Glib::RefPtr<Gdk::Pixbuf>& icon) {
@@ -98,7 +102,8 @@ std::optional<Gdk::RGBA> inkColor(const Glib::RefPtr<Gdk::Pixbuf>& icon) {
 }
 bool sameRgb(const Gdk::RGBA& a, const Gdk::RGBA& b) {
   auto near = [](double x, double y) { return std::abs(x - y) < 0.02; };
-  return near(a.get_red(), b.get_red()) && near(a.get_green(), b.get_green()) && near(a.get_blue(), b.get_blue());
+  return near(a.get_red(), b.get_red()) && near(a.get_green(), b.get_green()) &&
+         near(a.get_blue(), b.get_blue());
 }
 
 // Sends a left click (press and release) at x, y of the tile, as the pointer would.
@@ -165,7 +170,8 @@ std::shared_ptr<Voting> voting(const std::string& id, const std::string& status)
 
 // An event account; keyed: with its wrapped keys (usable), else the bare record of a deposit
 // that could not be decrypted.
-std::shared_ptr<Account> account(const std::string& eventId, bool keyed, std::vector<std::string> voted = {}) {
+std::shared_ptr<Account> account(const std::string& eventId, bool keyed,
+                                 std::vector<std::string> voted = {}) {
   auto a = std::make_shared<Account>(Mode::event);
   a->eventId = eventId;
   a->userId = "teilnehmer-" + eventId;
@@ -193,15 +199,16 @@ struct Fixture {
 
   Fixture() {
     server->groups = {verein, vorstand, beirat, gaeste};
-    auto fill = [](VotingEvent& e, const std::string& id, const std::string& name, std::vector<std::shared_ptr<Voting>> v,
-                   int64_t open, int64_t finished) {
+    auto fill = [](VotingEvent& e, const std::string& id, const std::string& name,
+                   std::vector<std::shared_ptr<Voting>> v, int64_t open, int64_t finished) {
       e.id = id;
       e.name = name;
       e.votings = std::move(v);
       e.votingCount.open = open;
       e.votingCount.finished = finished;
     };
-    fill(*versammlung, "verein/1", "Mitgliederversammlung 2026", {voting("v1", "open"), voting("v2", "open")}, 2, 1);
+    fill(*versammlung, "verein/1", "Mitgliederversammlung 2026", {voting("v1", "open"), voting("v2", "open")},
+         2, 1);
     fill(*wahl, "verein/2", "Vorstandswahl", {voting("w1", "closed")}, 0, 3);
     fill(*satzung, "verein/3", "Satzungsänderung", {voting("s1", "open")}, 1, 0);
     std::string description;
@@ -225,7 +232,8 @@ class EventPagesTest : public ::testing::Test {
     char tmpl[] = "/tmp/zelvor-events-XXXXXX";
     dataDir = mkdtemp(tmpl);
     setenv("ZELVOR_DATA_DIR", dataDir.c_str(), 1);
-    HttpClient::setFactory([requested = requested] { return std::make_shared<OfflineHttpClient>(requested); });
+    HttpClient::setFactory(
+        [requested = requested] { return std::make_shared<OfflineHttpClient>(requested); });
     mc = ControllerRegistry::instance().put(std::make_shared<MainController>());
     runSync(mc->initController());
     // An unlocked profile (its accounts live on the server record of the fixture).
@@ -414,8 +422,10 @@ TEST_F(EventPagesTest, EventListShowsTheEventsEachStateLetsThrough) {
     EXPECT_EQ(tileNames(page), s.tiles);
     EXPECT_EQ(page.eventCard() != nullptr, !s.tiles.empty());
     if (page.eventCard()) {
-      EXPECT_TRUE(hasText(*page.eventCard(), "Bitte wähle die Veranstaltung, an der Du teilnehmen möchten: "));
-      EXPECT_EQ(countSeparators(*page.eventCard()), static_cast<int>(s.tiles.size())) << "a divider after each";
+      EXPECT_TRUE(
+          hasText(*page.eventCard(), "Bitte wähle die Veranstaltung, an der Du teilnehmen möchten: "));
+      EXPECT_EQ(countSeparators(*page.eventCard()), static_cast<int>(s.tiles.size()))
+          << "a divider after each";
     }
     // Nothing while the events are on their way, the notice once they are known to be none.
     EXPECT_EQ(page.noEventsCard() != nullptr, s.tiles.empty() && !s.waiting);
@@ -450,16 +460,19 @@ TEST_F(EventPagesTest, EventTilesShowIconTitleCountsAndTheSelectedEvent) {
     bool selected;
   };
   const Expected expected[] = {
-      {fx.versammlung, "event-icon-usable", "#4CAF50", true, "neu: 1 (von 2)", true, true, "beendet: 1", false},
+      {fx.versammlung, "event-icon-usable", "#4CAF50", true, "neu: 1 (von 2)", true, true, "beendet: 1",
+       false},
       {fx.wahl, "event-icon-unusable", "#F44336", true, "offen: 0", false, false, "beendet: 3", true},
-      {fx.satzung, "event-icon-none", "rgba(0,0,0,0.12)", false, "offen: 1", false, false, "beendet: 0", false},
+      {fx.satzung, "event-icon-none", "rgba(0,0,0,0.12)", false, "offen: 1", false, false, "beendet: 0",
+       false},
   };
   for (const auto& e : expected) {
     SCOPED_TRACE(e.event->name);
     EventListTile* tile = tileOf(page, e.event->name);
     ASSERT_NE(tile, nullptr);
     EXPECT_TRUE(hasClass(tile->icon(), e.iconClass));
-    EXPECT_TRUE(sameColor(cssColor(tile->icon()), Gdk::RGBA(e.iconColor))) << cssColor(tile->icon()).to_string();
+    EXPECT_TRUE(sameColor(cssColor(tile->icon()), Gdk::RGBA(e.iconColor)))
+        << cssColor(tile->icon()).to_string();
     EXPECT_EQ(tile->title().get_text(), e.event->name);
     EXPECT_EQ(hasClass(tile->title(), "event-title-bold"), e.bold);
     EXPECT_EQ(tile->countLabel().get_text(), e.count);
@@ -472,7 +485,8 @@ TEST_F(EventPagesTest, EventTilesShowIconTitleCountsAndTheSelectedEvent) {
     EXPECT_EQ(tile->countLabel().get_xalign(), 1.0f) << "right-aligned";
     EXPECT_EQ(hasClass(*tile, "selected-event"), e.selected);
     GdkRGBA* bg = nullptr;
-    gtk_style_context_get(tile->get_style_context()->gobj(), GTK_STATE_FLAG_NORMAL, "background-color", &bg, nullptr);
+    gtk_style_context_get(tile->get_style_context()->gobj(), GTK_STATE_FLAG_NORMAL, "background-color", &bg,
+                          nullptr);
     ASSERT_NE(bg, nullptr);
     const Gdk::RGBA background(bg, false);  // takes it over
     EXPECT_EQ(sameColor(background, Gdk::RGBA("#F2F2F2")), e.selected) << background.to_string();
@@ -674,7 +688,8 @@ TEST_F(EventPagesTest, LotPageShowsTheCardsOfEachState) {
     EXPECT_EQ(page.appBar()->title(), "Anmeldung");
     EXPECT_TRUE(hasText(page.headCard(), EventLotPage::headTitle(*event)));
     if (event->date) {
-      EXPECT_EQ(EventLotPage::headTitle(*event), SUtilDate::shortDate("de-DE", *event->date) + ", " + event->name);
+      EXPECT_EQ(EventLotPage::headTitle(*event),
+                SUtilDate::shortDate("de-DE", *event->date) + ", " + event->name);
     } else {
       EXPECT_EQ(EventLotPage::headTitle(*event), event->name);
     }
@@ -702,8 +717,9 @@ TEST_F(EventPagesTest, LotPageShowsTheCardsOfEachState) {
       Gtk::Entry& entry = *page.lotField()->entry();
       EXPECT_EQ(accessibleName(entry), "Teilnahmecode");
       EXPECT_EQ(entry.get_placeholder_text(), s.pattern);
-      EXPECT_EQ(entry.get_input_purpose(), std::string(s.charList) == "0123456789" ? Gtk::INPUT_PURPOSE_DIGITS
-                                                                                     : Gtk::INPUT_PURPOSE_FREE_FORM);
+      EXPECT_EQ(entry.get_input_purpose(), std::string(s.charList) == "0123456789"
+                                               ? Gtk::INPUT_PURPOSE_DIGITS
+                                               : Gtk::INPUT_PURPOSE_FREE_FORM);
       EXPECT_TRUE(entry.get_visibility()) << "not obscured";
       EXPECT_EQ(accessibleName(page.submitButton()), "Anmelden");
       EXPECT_FALSE(page.submitButton().get_sensitive()) << "an empty entry";

@@ -30,8 +30,8 @@ auto call(const std::shared_ptr<EventController>& controller, Fn fn) {
 std::string tileKey(const VotingEvent& event, const EventController::EventTile& t) {
   return std::to_string(reinterpret_cast<uintptr_t>(&event)) + '\t' + event.name + '\t' +
          std::to_string(static_cast<int>(t.icon)) + (t.boldTitle ? "b" : "-") + (t.countGreen ? "g" : "-") +
-         (t.countBold ? "B" : "-") + (t.selected ? "s" : "-") + '\t' + t.subtitle + '\t' + t.countText + '\t' +
-         t.finishedText + '\n';
+         (t.countBold ? "B" : "-") + (t.selected ? "s" : "-") + '\t' + t.subtitle + '\t' + t.countText +
+         '\t' + t.finishedText + '\n';
 }
 
 void filterBox(Gtk::CheckButton& box, const char* label, int width) {
@@ -47,7 +47,8 @@ EventListPage::EventListPage(const PageContext& ctx, std::shared_ptr<ApiServer> 
       controller_(ControllerRegistry::instance().put(std::make_shared<EventController>(), ctx.routeId)),
       bar_(EventController::kTitle),
       groups_(EventController::kGroupCardTitle,
-              call(controller_, [](EventController& c, std::shared_ptr<Group> g) { c.chooseGroup(std::move(g)); })) {
+              call(controller_,
+                   [](EventController& c, std::shared_ptr<Group> g) { c.chooseGroup(std::move(g)); })) {
   setAppBar(bar_);
   refresh_ = iconButton("view-refresh-symbolic", kRefreshName);
   refresh_->signal_clicked().connect(call(controller_, [](EventController& c) { c.refresh(); }));
@@ -66,14 +67,15 @@ EventListPage::EventListPage(const PageContext& ctx, std::shared_ptr<ApiServer> 
   filterWithLotCode_.signal_toggled().connect([this] {
     if (!syncingFilters_) controller_->onEventFilterWithLotCode(filterWithLotCode_.get_active());
   });
-  for (auto* box : {&filterOpen_, &filterClosed_, &filterWithLotCode_}) filterRow_.pack_start(*box, Gtk::PACK_SHRINK);
+  for (auto* box : {&filterOpen_, &filterClosed_, &filterWithLotCode_})
+    filterRow_.pack_start(*box, Gtk::PACK_SHRINK);
   auto* filters = Gtk::make_managed<TextLabel>(EventController::kFilterLabel, filterRow_);
   filters->set_margin_start(40);
   filters->set_margin_top(20);
   groupColumn_.pack_start(groups_, Gtk::PACK_SHRINK);
   groupColumn_.pack_start(*filters, Gtk::PACK_SHRINK);
-  groupCard_ = Gtk::make_managed<CardWidget>(
-      CardWidget::Params{.title = EventController::kGroupCardTitle, .spaceBeforeChild = true, .child = &groupColumn_});
+  groupCard_ = Gtk::make_managed<CardWidget>(CardWidget::Params{
+      .title = EventController::kGroupCardTitle, .spaceBeforeChild = true, .child = &groupColumn_});
 
   column_.set_margin_start(8);
   column_.set_margin_end(8);
@@ -165,11 +167,11 @@ void EventListPage::rebuildEvents(const std::vector<std::shared_ptr<VotingEvent>
   EventListTile* refocus = nullptr;
   for (const auto& event : events) {
     if (!event) continue;
-    auto* tile = Gtk::make_managed<EventListTile>(
-        event->name, controller_->eventTile(*event),
-        [weak = std::weak_ptr<EventController>(controller_), event] {
-          if (auto c = weak.lock()) c->onEventTapped(event);
-        });
+    auto* tile =
+        Gtk::make_managed<EventListTile>(event->name, controller_->eventTile(*event),
+                                         [weak = std::weak_ptr<EventController>(controller_), event] {
+                                           if (auto c = weak.lock()) c->onEventTapped(event);
+                                         });
     list->pack_start(*tile, Gtk::PACK_SHRINK);
     auto* divider = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
     divider->get_style_context()->add_class("event-divider");
@@ -178,7 +180,8 @@ void EventListPage::rebuildEvents(const std::vector<std::shared_ptr<VotingEvent>
     tileEvents_.push_back(event);
     if (event.get() == focused) refocus = tile;
   }
-  eventCard_ = Gtk::make_managed<CardWidget>(CardWidget::Params{.title = EventController::kEventCardTitle, .child = list});
+  eventCard_ = Gtk::make_managed<CardWidget>(
+      CardWidget::Params{.title = EventController::kEventCardTitle, .child = list});
   eventArea_.pack_start(*eventCard_, Gtk::PACK_SHRINK);
   eventArea_.show_all();
   if (refocus) refocus->grab_focus();

@@ -54,15 +54,15 @@ EventLotPage::EventLotPage(const PageContext& ctx, const EventLotArgs& args)
   headTitle_ = CardWidget::titleStyled(event_ ? headTitle(*event_) : std::string());
   headSubtitle_ = wrapLabel(event_ ? event_->clientData.shortDescription : std::string());
   headCard_ = Gtk::make_managed<CardWidget>(CardWidget::Params{
-      .titleTile = CardWidget::listTileTitle(icon("x-office-calendar-symbolic", "event-head-icon"), headTitle_,
-                                             headSubtitle_)});
+      .titleTile = CardWidget::listTileTitle(icon("x-office-calendar-symbolic", "event-head-icon"),
+                                             headTitle_, headSubtitle_)});
   headSubtitle_->set_visible(!headSubtitle_->get_text().empty());
   headSubtitle_->set_no_show_all(true);
 
   // The entry and its submit card.
   lotCard_ = Gtk::make_managed<CardWidget>(
       CardWidget::Params{.titleTile = CardWidget::listTileTitle(nullptr, EventController::kLotCardTitle,
-                                                               wrapLabel(EventController::kLotCardSubtitle)),
+                                                                wrapLabel(EventController::kLotCardSubtitle)),
                          .spaceBeforeChild = true,
                          .child = &fieldHolder_});
   submitCard_ = Gtk::make_managed<CardWidget>(CardWidget::Params{.child = &submit_});
@@ -90,8 +90,8 @@ EventLotPage::EventLotPage(const PageContext& ctx, const EventLotArgs& args)
   column_.set_margin_end(8);
   column_.set_margin_top(8);
   column_.set_margin_bottom(8);
-  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{headCard_, lotCard_, submitCard_, undecryptableCard_,
-                                                            withoutCard_, &errorBar_})
+  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{headCard_, lotCard_, submitCard_,
+                                                            undecryptableCard_, withoutCard_, &errorBar_})
     column_.pack_start(*w, Gtk::PACK_SHRINK);
   body_.addRow(column_);
   loader_ = Gtk::make_managed<LoaderBox>(body_);
@@ -154,23 +154,23 @@ void EventLotPage::rebuildField() {
   if (!pattern.empty()) formatters.push_back(std::make_shared<MaskedInputFormatter>(pattern));
   std::weak_ptr<EventController> weak = controller_;
   const int routeId = routeId_;
-  field_ = Gtk::make_managed<TextFieldWidget>(TextFieldWidget::Params{
-      .controller = c.lotCodeTextController,
-      .hintText = pattern,
-      .labelText = EventController::kLotLabel,
-      .onChanged =
-          [weak](const std::string&) {
-            if (auto ctl = weak.lock()) ctl->onInputChanged();
-          },
-      .onSubmitted =
-          [weak, routeId](const std::string&) {
-            if (auto ctl = weak.lock()) ctl->onEventLotCodeSubmit(routeId);
-          },
-      .maxWidth = static_cast<int>(MaxWidthBin::fieldBoxMaxWidthFor(*this)),
-      .maxLines = 1,
-      .obscuringCharacter = "#",
-      .keyboardType = numeric ? KeyboardType::Number : KeyboardType::Text,
-      .inputFormatters = std::move(formatters)});
+  field_ = Gtk::make_managed<TextFieldWidget>(
+      TextFieldWidget::Params{.controller = c.lotCodeTextController,
+                              .hintText = pattern,
+                              .labelText = EventController::kLotLabel,
+                              .onChanged =
+                                  [weak](const std::string&) {
+                                    if (auto ctl = weak.lock()) ctl->onInputChanged();
+                                  },
+                              .onSubmitted =
+                                  [weak, routeId](const std::string&) {
+                                    if (auto ctl = weak.lock()) ctl->onEventLotCodeSubmit(routeId);
+                                  },
+                              .maxWidth = static_cast<int>(MaxWidthBin::fieldBoxMaxWidthFor(*this)),
+                              .maxLines = 1,
+                              .obscuringCharacter = "#",
+                              .keyboardType = numeric ? KeyboardType::Number : KeyboardType::Text,
+                              .inputFormatters = std::move(formatters)});
   // Lot codes of digits only: the digits keyboard.
   if (numeric && field_->entry()) field_->entry()->set_input_purpose(Gtk::INPUT_PURPOSE_DIGITS);
   fieldHolder_.pack_start(*field_, Gtk::PACK_SHRINK);
