@@ -313,46 +313,47 @@ bool addVersion3(nlohmann::json& state) {
   for (const char* key : {"ballots", "lot_codes", "participants"}) {
     if (!state.contains(key) || !state[key].is_object()) state[key] = nlohmann::json::object();
   }
-  Value::List order{"amv25-hallenbau",    "amv25-ehrenrat",      "amv25-vereinsfarben",
-                    "amv25-prioritaeten", "amv25-protokoll",     "amv25-versammlungsleitung",
-                    "amv25-beisitz",      "amv25-kurse",         "amv25-trainingszeiten",
+  Value::List order{"amv25-hallenbau",     "amv25-ehrenrat",  "amv25-vereinsfarben",
+                    "amv25-prioritaeten",  "amv25-protokoll", "amv25-versammlungsleitung",
+                    "amv25-beisitz",       "amv25-kurse",     "amv25-trainingszeiten",
                     "amv25-jahresbeitrag", "amv25-rasenplatz"};
-  addMissing(
-      state["events"],
-      nlohmann::json::array({
-          {{"id", amv},
-           {"group_id", "tsv-birkenau"},
-           {"name", "Außerordentliche Mitgliederversammlung 2025"},
-           {"date", dateIn(5, 19)},
-           {"created_by", "Vorstand TSV Birkenau"},
-           {"estimated_turnout", 180},
-           {"lot_code_rules",
-            {{"char_list", "ABCDEFGHJKLMNPQRSTUVWXYabcdefghijklmnopqrstuvwxyzZ123456789"},
-             {"crc_length", 1},
-             {"pattern", "####-####-####-####"},
-             {"final_length", 16},
-             {"group_length", 4},
-             {"group_separator", "-"}}},
-           {"client_data",
-            clientData("## Außerordentliche Mitgliederversammlung\n"
-                       "Die Versammlung zum Neubau der Sporthalle läuft **in zwei Teilen**: Über die "
-                       "Formalien und Wahlen des ersten Abends ist schon abgestimmt, die Ergebnisse "
-                       "stehen bei den beendeten Abstimmungen. Die Abstimmungen zum Hallenbau sind "
-                       "geöffnet.",
-                       "Neubau der Sporthalle: Finanzierung, Ehrenrat, Vereinsfarben und die "
-                       "Ergebnisse des ersten Versammlungsabends.",
-                       "", order)}},
-      }));
+  addMissing(state["events"],
+             nlohmann::json::array({
+                 {{"id", amv},
+                  {"group_id", "tsv-birkenau"},
+                  {"name", "Außerordentliche Mitgliederversammlung 2025"},
+                  {"date", dateIn(5, 19)},
+                  {"created_by", "Vorstand TSV Birkenau"},
+                  {"estimated_turnout", 180},
+                  {"lot_code_rules",
+                   {{"char_list", "ABCDEFGHJKLMNPQRSTUVWXYabcdefghijklmnopqrstuvwxyzZ123456789"},
+                    {"crc_length", 1},
+                    {"pattern", "####-####-####-####"},
+                    {"final_length", 16},
+                    {"group_length", 4},
+                    {"group_separator", "-"}}},
+                  {"client_data",
+                   clientData("## Außerordentliche Mitgliederversammlung\n"
+                              "Die Versammlung zum Neubau der Sporthalle läuft **in zwei Teilen**: Über die "
+                              "Formalien und Wahlen des ersten Abends ist schon abgestimmt, die Ergebnisse "
+                              "stehen bei den beendeten Abstimmungen. Die Abstimmungen zum Hallenbau sind "
+                              "geöffnet.",
+                              "Neubau der Sporthalle: Finanzierung, Ehrenrat, Vereinsfarben und die "
+                              "Ergebnisse des ersten Versammlungsabends.",
+                              "", order)}},
+             }));
 
   const auto opts = [](const std::string& prefix, const std::vector<std::string>& names) {
     nlohmann::json list = nlohmann::json::array();
-    for (size_t i = 0; i < names.size(); ++i) list.push_back(option(prefix + std::to_string(i + 1), names[i]));
+    for (size_t i = 0; i < names.size(); ++i)
+      list.push_back(option(prefix + std::to_string(i + 1), names[i]));
     return list;
   };
   const auto ended = [&](const std::string& id, const std::string& title, const std::string& type,
                          const std::string& status, const std::string& description, nlohmann::json options) {
     return pastVoting(id, amv, title, type, status, description,
-                      "Diese Abstimmung des ersten Versammlungsabends ist ausgezählt.", std::move(options), 2);
+                      "Diese Abstimmung des ersten Versammlungsabends ist ausgezählt.", std::move(options),
+                      2);
   };
 
   // Open: comments the rules require (a resistance of 9 or 10 must be explained; every chosen
@@ -362,12 +363,14 @@ bool addVersion3(nlohmann::json& state) {
       "## Finanzierung\nWie groß ist Dein Widerstand gegen die Wege der Finanzierung? Wer 9 oder 10 "
       "gibt, begründet das bitte in einem Kommentar (höchstens 120 Zeichen).",
       "Drei Wege, den Neubau zu bezahlen.",
-      opts("amv25-hb-o", {"Kredit über 20 Jahre", "Sonderumlage der Mitglieder", "Förderprogramm abwarten"}), 5);
+      opts("amv25-hb-o", {"Kredit über 20 Jahre", "Sonderumlage der Mitglieder", "Förderprogramm abwarten"}),
+      5);
   hallenbau["comment_rules"] = rules(3, 120, 2, {9, 10});
-  auto ehrenrat = voting("amv25-ehrenrat", amv, "Wahl des Ehrenrats (drei Stimmen)", "multiple-choice-3", "open",
-                         "## Ehrenrat\nDu hast **drei** Stimmen. Schreib zu jeder Stimme kurz, warum.",
-                         "Vier Mitglieder kandidieren für drei Plätze.",
-                         opts("amv25-er-o", {"Gerda Vollmer", "Ahmet Kaya", "Rita Scholz", "Bernd Lang"}), 5);
+  auto ehrenrat =
+      voting("amv25-ehrenrat", amv, "Wahl des Ehrenrats (drei Stimmen)", "multiple-choice-3", "open",
+             "## Ehrenrat\nDu hast **drei** Stimmen. Schreib zu jeder Stimme kurz, warum.",
+             "Vier Mitglieder kandidieren für drei Plätze.",
+             opts("amv25-er-o", {"Gerda Vollmer", "Ahmet Kaya", "Rita Scholz", "Bernd Lang"}), 5);
   ehrenrat["comment_rules"] = rules(2, 200, 1);
   // Its options come only with the voting's details.
   auto farben = voting("amv25-vereinsfarben", amv, "Neue Vereinsfarben", "single-choice", "open",
@@ -406,9 +409,10 @@ bool addVersion3(nlohmann::json& state) {
                  "## Beitrag\nWie groß ist Dein Widerstand gegen die Vorschläge?",
                  opts("amv25-jb-o", {"Beitrag unverändert", "Baubeitrag von 2 € im Monat",
                                      "Einmaliger Baubeitrag von 50 €"})),
-           ended("amv25-rasenplatz", "Nutzung des Rasenplatzes", "consensus-10", "finished",
-                 "## Rasenplatz\nWie groß ist Dein Widerstand gegen die Vorschläge?",
-                 opts("amv25-rp-o", {"Nur für Spiele", "Auch für Schulsport", "Öffentlich an Wochenenden"}))}));
+           ended(
+               "amv25-rasenplatz", "Nutzung des Rasenplatzes", "consensus-10", "finished",
+               "## Rasenplatz\nWie groß ist Dein Widerstand gegen die Vorschläge?",
+               opts("amv25-rp-o", {"Nur für Spiele", "Auch für Schulsport", "Öffentlich an Wochenenden"}))}));
 
   // The ended votings are counted from the ballots of the first evening: ties between two
   // options, options with abstentions only, and an empty (invalid) ballot.
@@ -419,7 +423,9 @@ bool addVersion3(nlohmann::json& state) {
     std::vector<std::vector<int>> rows;
   };
   const int N = kNoVote;
-  const auto repeat = [](std::vector<int> row, int times) { return std::vector<std::vector<int>>(times, row); };
+  const auto repeat = [](std::vector<int> row, int times) {
+    return std::vector<std::vector<int>>(times, row);
+  };
   const auto join = [](std::initializer_list<std::vector<std::vector<int>>> parts) {
     std::vector<std::vector<int>> rows;
     for (const auto& part : parts) rows.insert(rows.end(), part.begin(), part.end());
@@ -432,8 +438,11 @@ bool addVersion3(nlohmann::json& state) {
       {"amv25-beisitz", "finished", 4,
        join({repeat({1, 1, N, -100}, 3), repeat({1, 1, N, N}, 2), repeat({N, N, 1, N}, 2)})},
       {"amv25-kurse", "finished", 4,
-       join({repeat({1, 1, 1, N}, 2), repeat({1, N, N, N}, 3), repeat({N, 1, N, -100}, 1), repeat({1, 1, N, N}, 1)})},
-      {"amv25-trainingszeiten", "closed", 3,
+       join({repeat({1, 1, 1, N}, 2), repeat({1, N, N, N}, 3), repeat({N, 1, N, -100}, 1),
+             repeat({1, 1, N, N}, 1)})},
+      {"amv25-trainingszeiten",
+       "closed",
+       3,
        {{0, 2, -100}, {0, 1, -100}, {1, 2, -100}, {0, 2, -100}, {2, 0, -100}}},
       {"amv25-jahresbeitrag", "finished", 3, {{0, 1, 4}, {2, 1, 3}, {1, 2, 4}, {1, 0, -100}, {4, 4, 2}}},
       {"amv25-rasenplatz", "finished", 3, {{0, -100, 7}, {3, -100, 10}, {1, -100, 8}, {2, -100, 9}}},

@@ -166,8 +166,8 @@ VotingCounter::Checked VotingCounter::check(const nlohmann::json& voting, const 
     if (!entry["vote"].is_number_integer() || !entry["comment"].get<std::string>().empty()) continue;
     const std::string id = entry["id"].get<std::string>();
     if (!optionCommentRequired(voting, entry["vote"].get<int>())) continue;
-    out.refusal = Refusal{RejectionCode::CommentMissing, "Zur Option „" + optionName(voting, id) +
-                                                             "“ fehlt der verlangte Kommentar."};
+    out.refusal = Refusal{RejectionCode::CommentMissing,
+                          "Zur Option „" + optionName(voting, id) + "“ fehlt der verlangte Kommentar."};
     return out;
   }
   out.ballot = {{"votes", stored}, {"comment", votingComment}};
@@ -203,7 +203,9 @@ nlohmann::json VotingCounter::count(const nlohmann::json& voting, const nlohmann
   return {{"participants", participants}, {"invalid", invalid}, {"options", options}};
 }
 
-std::string VotingCounter::voteKey(int vote) { return "vote:" + std::to_string(vote); }
+std::string VotingCounter::voteKey(int vote) {
+  return "vote:" + std::to_string(vote);
+}
 
 Value::Map VotingCounter::resultRecord(const nlohmann::json& stored) {
   Value::Map record;

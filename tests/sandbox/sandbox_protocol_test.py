@@ -1303,6 +1303,44 @@ class OlderDataFolderTest(unittest.TestCase):
             finally:
                 sb.stop()
 
+    def test_second_version_gains_the_extraordinary_meeting_with_its_results(self):
+        with tempfile.TemporaryDirectory() as folder:
+            sb = Sandbox(folder)
+            path = os.path.join(sb.data, "state.json")
+            with open(path) as f:
+                state = json.load(f)
+            state["version"] = 2
+            state["events"] = [e for e in state["events"] if e["id"] != AMV]
+            state["votings"] = [v for v in state["votings"] if v["event_id"] != AMV]
+            state["ballots"] = {k: b for k, b in state["ballots"].items() if not k.startswith("amv25-")}
+            # a voting of version 2 closed anew by the operator keeps its own result
+            state["ballots"]["mv24-hallenzeiten"] = {}
+            for v in state["votings"]:
+                if v["id"] == "mv24-hallenzeiten":
+                    v["result"] = {"participants": 0, "invalid": 0, "options": []}
+            with open(path, "w") as f:
+                json.dump(state, f)
+            sb.start()
+            try:
+                client = Client(sb)
+                client.details()
+                events = client.unsigned({"Message-Type": "event-list-request", "Group-Id": "tsv-birkenau",
+                                          "Include-Voting-Count": True, "Include-Open-Votings": False,
+                                          "Date": "2025-01-01T10:00:00+01:00"})["Events"]
+                self.assertEqual([e["id"] for e in events], [MV, MV24, AMV])
+                self.assertEqual(events[2]["voting_count"], {"idle": "0", "open": "4", "closed": "3", "finished": "4"})
+                votings = {v["id"]: v for v in client.unsigned({
+                    "Message-Type": "event-details-request", "Event-Id": MV24,
+                    "Date": "2025-01-01T10:00:00+01:00"})["Votings"] + client.unsigned({
+                        "Message-Type": "event-details-request", "Event-Id": AMV,
+                        "Date": "2025-01-01T10:00:00+01:00"})["Votings"]}
+                self.assertEqual(votings["amv25-protokoll"]["voting_result"]["participants"], "12")
+                self.assertEqual(votings["mv24-hallenzeiten"]["voting_result"]["participants"], "0")
+                with open(path) as f:
+                    self.assertEqual(json.load(f)["version"], 3)
+            finally:
+                sb.stop()
+
     def test_older_main_server_keeps_its_state_and_gains_the_new_events(self):
         with tempfile.TemporaryDirectory() as folder:
             sb = Sandbox(folder)
