@@ -60,7 +60,7 @@ bool EmbeddedVoting::on_focus(Gtk::DirectionType direction) {
   if (buttons_.empty()) return false;
   auto* focused = get_focus_child();
   const auto it = std::find(buttons_.begin(), buttons_.end(), focused);
-  const bool inside = it != buttons_.end() && focused->has_focus();
+  const bool inside = it != buttons_.end() && focused->is_focus();
   if (direction == Gtk::DIR_TAB_FORWARD || direction == Gtk::DIR_TAB_BACKWARD) {
     // One Tab stop for the whole row.
     if (inside) return false;

@@ -63,7 +63,8 @@ void VoteButton::on_clicked() {
   }
 }
 
-double VoteButton::margin() const { return std::ceil(preset_.elevation.value_or(0) / 2) + 3; }
+// The same with and without shadow: the simplified display does not move anything.
+double VoteButton::margin() const { return 6; }
 
 void VoteButton::setSource(const Cairo::RefPtr<Cairo::Context>& cr, uint32_t argb) {
   cr->set_source_rgba(((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
@@ -91,7 +92,14 @@ bool VoteButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   if (w <= 0 || h <= 0) return true;
   const double elevation = preset_.elevation.value_or(0);
   if (elevation > 0) {
-    // A soft shadow: the shape a little lower, in a few widening transparent layers.
+    // A soft shadow: the shape a little lower, in a few widening transparent layers; only
+    // outside the shape, so that a faded button is not darkened by its own shadow.
+    cr->save();
+    cr->rectangle(0, 0, get_allocated_width(), get_allocated_height());
+    shapePath(cr, m, m, w, h);
+    cr->set_fill_rule(Cairo::FILL_RULE_EVEN_ODD);
+    cr->clip();
+    cr->set_fill_rule(Cairo::FILL_RULE_WINDING);
     for (int i = 3; i >= 1; --i) {
       cr->save();
       shapePath(cr, m - i * 0.6, m + elevation / 3 - i * 0.6 + 1, w + i * 1.2, h + i * 1.2);
@@ -99,6 +107,7 @@ bool VoteButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
       cr->fill();
       cr->restore();
     }
+    cr->restore();
   }
   shapePath(cr, m, m, w, h);
   setSource(cr, fillColor());
