@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -169,6 +170,12 @@ struct TestWindow {
   void show() {
     window.show_all();
     waitForFrame(window, "the test window painted");
+  }
+  // Keyboard focus moves only inside the active window (without a window manager nobody
+  // makes it active on its own).
+  void activate() {
+    gdk_window_focus(window.get_window()->gobj(), GDK_CURRENT_TIME);
+    pumpUntil([&] { return window.is_active(); }, "the test window active");
   }
 };
 
@@ -404,6 +411,7 @@ TEST(EmbeddedVotingTest, KeyboardTabEntersArrowsMoveSpaceChooses) {
   t.box.pack_start(*row, Gtk::PACK_SHRINK);
   t.box.pack_start(after, Gtk::PACK_SHRINK);
   t.show();
+  t.activate();
   before.grab_focus();
   const auto& b = row->buttons();
   // Tab lands on the chosen value, not on the row's first button.
@@ -455,6 +463,7 @@ struct PopupHost {
     overlay.add(page);
     t.box.pack_start(overlay, Gtk::PACK_EXPAND_WIDGET);
     t.show();
+    t.activate();
     opener.grab_focus();
   }
   VotePopup& open(const char* type, bool slow = false) {
@@ -506,11 +515,19 @@ TEST(VotePopupTest, ContentPerTypeAsAModalDialog) {
     const Rgb veil = pixelAt(p, 5, p.get_allocated_height() - 5);
     EXPECT_TRUE(near(veil, onWhite(0xE59E9E9E)));
     gtktest::saveScreenshot(h.t.window, std::string("vote_controls_popup_") + c.type);
-    // Tab stays inside the dialog: it never reaches the page's button.
-    for (size_t i = 0; i < c.values.size() + 2; ++i) {
-      sendKey(h.t.window, GDK_KEY_Tab);
-      EXPECT_FALSE(h.opener.is_focus());
+    // Tab and Shift+Tab stay inside the dialog, round and round: they never reach the page.
+    std::vector<Gtk::Widget*> visited;
+    for (guint key : {GDK_KEY_Tab, GDK_KEY_ISO_Left_Tab}) {
+      for (size_t i = 0; i < c.values.size() + 2; ++i) {
+        sendKey(h.t.window, key);
+        Gtk::Widget* focus = h.t.window.get_focus();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(focus->is_ancestor(p)) << "Tab " << i << " left the pop-up";
+        visited.push_back(focus);
+      }
     }
+    EXPECT_NE(std::find(visited.begin(), visited.end(), &p.appBar().backButton()), visited.end());
+    EXPECT_NE(std::find(visited.begin(), visited.end(), p.buttons().back()), visited.end());
   }
 }
 
