@@ -35,13 +35,16 @@ struct Rgb {
 // The colour argb shows on white.
 Rgb onWhite(uint32_t argb) {
   const double a = ((argb >> 24) & 0xFF) / 255.0;
-  auto mix = [&](int shift) { return static_cast<int>(std::lround(a * ((argb >> shift) & 0xFF) + (1 - a) * 255)); };
+  auto mix = [&](int shift) {
+    return static_cast<int>(std::lround(a * ((argb >> shift) & 0xFF) + (1 - a) * 255));
+  };
   return {mix(16), mix(8), mix(0)};
 }
 
 // The widget drawn onto white, read at (x, y) in its own coordinates.
 Rgb pixelAt(Gtk::Widget& w, int x, int y) {
-  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w.get_allocated_width(), w.get_allocated_height());
+  auto surface =
+      Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w.get_allocated_width(), w.get_allocated_height());
   auto cr = Cairo::Context::create(surface);
   cr->set_source_rgb(1, 1, 1);
   cr->paint();
@@ -49,14 +52,15 @@ Rgb pixelAt(Gtk::Widget& w, int x, int y) {
   surface->flush();
   const auto* row = surface->get_data() + y * surface->get_stride();
   const uint32_t px = reinterpret_cast<const uint32_t*>(row)[x];
-  return {static_cast<int>((px >> 16) & 0xFF), static_cast<int>((px >> 8) & 0xFF), static_cast<int>(px & 0xFF)};
+  return {static_cast<int>((px >> 16) & 0xFF), static_cast<int>((px >> 8) & 0xFF),
+          static_cast<int>(px & 0xFF)};
 }
 
 ::testing::AssertionResult near(Rgb got, Rgb want) {
   if (std::abs(got.r - want.r) <= 4 && std::abs(got.g - want.g) <= 4 && std::abs(got.b - want.b) <= 4)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got rgb(" << got.r << "," << got.g << "," << got.b << "), want rgb("
-                                       << want.r << "," << want.g << "," << want.b << ")";
+  return ::testing::AssertionFailure() << "got rgb(" << got.r << "," << got.g << "," << got.b
+                                       << "), want rgb(" << want.r << "," << want.g << "," << want.b << ")";
 }
 
 // The fill of a circle, read below its label.
@@ -65,7 +69,9 @@ Rgb circleFill(VoteButton& b) {
   return pixelAt(b, w / 2, h / 2 + static_cast<int>(b.preset().size * 0.32));
 }
 // The fill of a square, read beside its image.
-Rgb squareFill(VoteButton& b) { return pixelAt(b, b.get_allocated_width() - 12, 14); }
+Rgb squareFill(VoteButton& b) {
+  return pixelAt(b, b.get_allocated_width() - 12, 14);
+}
 // The outline of a chosen circle: just inside its top edge.
 Rgb circleRim(VoteButton& b) {
   const int m = (b.get_allocated_height() - static_cast<int>(b.preset().size)) / 2;
@@ -78,7 +84,9 @@ bool atkChecked(Gtk::Widget& w) {
   g_object_unref(set);
   return checked;
 }
-AtkRole atkRole(Gtk::Widget& w) { return atk_object_get_role(gtk_widget_get_accessible(w.gobj())); }
+AtkRole atkRole(Gtk::Widget& w) {
+  return atk_object_get_role(gtk_widget_get_accessible(w.gobj()));
+}
 
 // A real key press and release, as the window would get them from the keyboard.
 void sendKey(Gtk::Window& window, guint keyval) {
@@ -219,8 +227,8 @@ TEST(VoteCircleButtonTest, DrawnFillLabelAndStatesPerCase) {
   };
   const auto mid = VotingIconWidget::middle(), slowMid = VotingIconWidget::middle(true);
   const Case cases[] = {
-      {"consensus-10 without vote: white", mid, std::nullopt, ConsensusColor::consensuColor("consensus-10", {}),
-       std::nullopt, 0xFFFFFFFF, "?"},
+      {"consensus-10 without vote: white", mid, std::nullopt,
+       ConsensusColor::consensuColor("consensus-10", {}), std::nullopt, 0xFFFFFFFF, "?"},
       {"consensus-3 without vote: grey", mid, std::nullopt, ConsensusColor::consensuColor("consensus-3", {}),
        std::nullopt, ConsensusColor::kGrey, "?"},
       {"abstention: grey", mid, kAbst, kAbst, std::nullopt, ConsensusColor::kGrey, "/"},
@@ -231,7 +239,8 @@ TEST(VoteCircleButtonTest, DrawnFillLabelAndStatesPerCase) {
   TestWindow t;
   std::vector<VoteCircleButton*> buttons;
   for (const auto& c : cases) {
-    buttons.push_back(c.preset.circleButtonWidget(c.value, c.index, [] {}, std::nullopt, c.selected));
+    buttons.push_back(c.preset.circleButtonWidget(
+        c.value, c.index, [] {}, std::nullopt, c.selected));
     t.box.pack_start(*buttons.back(), Gtk::PACK_SHRINK);
   }
   t.show();
@@ -282,7 +291,8 @@ TEST(VoteSquareButtonTest, ImagesFillsAndLabelsPerVote) {
     const auto iw = VotingIconWidget::small(c.slow);
     // A vote line's square shows the vote only: no action.
     imageOnly.push_back(iw.squareButtonWidget(c.value, nullptr, true, std::nullopt, c.selected));
-    labelled.push_back(iw.squareButtonWidget(c.value, [] {}, false, std::string("Wahl"), c.selected));
+    labelled.push_back(iw.squareButtonWidget(
+        c.value, [] {}, false, std::string("Wahl"), c.selected));
     grid->attach(*imageOnly.back(), column, 0);
     grid->attach(*labelled.back(), column++, 1);
   }
@@ -325,7 +335,12 @@ TEST(EmbeddedVotingTest, RowsPerTypeMarkTheVoteAndRunTheAction) {
       {"consensus3_none", "consensus-3", std::nullopt, false, true, {0, 1, 2, kAbst}},
       {"consensus5_vote3", "consensus-5", 3, false, true, {0, 1, 2, 3, 4, kAbst}},
       {"consensus5_vote3_simplified", "consensus-5", 3, true, true, {0, 1, 2, 3, 4, kAbst}},
-      {"consensus10_abstention", "consensus-10", kAbst, false, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, kAbst}},
+      {"consensus10_abstention",
+       "consensus-10",
+       kAbst,
+       false,
+       true,
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, kAbst}},
       {"yesno_yes", "yes-no-rating", 1, false, true, {1, 0, kAbst}},
   };
   for (const auto& c : cases) {
@@ -334,7 +349,11 @@ TEST(EmbeddedVotingTest, RowsPerTypeMarkTheVoteAndRunTheAction) {
     std::vector<Vote> votes;
     auto opt = option("opt-7", "Sommerfest", c.vote);
     auto* row = Gtk::make_managed<EmbeddedVoting>(
-        c.type, opt, [&](const std::string& id, int64_t v) { votes.push_back({id, v}); }, c.slow, c.space);
+        c.type, opt,
+        [&](const std::string& id, int64_t v) {
+          votes.push_back({id, v});
+        },
+        c.slow, c.space);
     t.box.pack_start(*row, Gtk::PACK_SHRINK);
     t.show();
     ASSERT_EQ(row->buttons().size(), c.values.size());
@@ -370,7 +389,8 @@ TEST(EmbeddedVotingTest, ColoursOfTheInlineConsensus5Row) {
   auto* row = Gtk::make_managed<EmbeddedVoting>("consensus-5", option("a", "A", 3), nullptr, false, true);
   t.box.pack_start(*row, Gtk::PACK_SHRINK);
   t.show();
-  const uint32_t scale[] = {0xFF00FF00, 0xFF66FF00, 0xFFCCFF00, 0xFFFF9900, 0xFFFF0000, ConsensusColor::kGrey};
+  const uint32_t scale[] = {0xFF00FF00, 0xFF66FF00, 0xFFCCFF00,
+                            0xFFFF9900, 0xFFFF0000, ConsensusColor::kGrey};
   for (size_t i = 0; i < 6; ++i) {
     auto& b = *row->buttons()[i];
     const uint32_t drawn = i == 3 ? scale[i] : ConsensusColor::halfOpacity(scale[i]);
@@ -405,7 +425,10 @@ TEST(EmbeddedVotingTest, KeyboardTabEntersArrowsMoveSpaceChooses) {
   std::vector<Vote> votes;
   Gtk::Button before("vorher"), after("nachher");
   auto* row = Gtk::make_managed<EmbeddedVoting>(
-      "consensus-3", option("opt-1", "Kuchen", 1), [&](const std::string& id, int64_t v) { votes.push_back({id, v}); },
+      "consensus-3", option("opt-1", "Kuchen", 1),
+      [&](const std::string& id, int64_t v) {
+        votes.push_back({id, v});
+      },
       false, true);
   t.box.pack_start(before, Gtk::PACK_SHRINK);
   t.box.pack_start(*row, Gtk::PACK_SHRINK);
@@ -469,7 +492,10 @@ struct PopupHost {
   VotePopup& open(const char* type, bool slow = false) {
     popup = VotePopup::open(
         overlay, type, "Sommerfest", option("opt-3", "Sommerfest", std::nullopt),
-        [this](const std::string& id, int64_t v) { votes.push_back({id, v}); }, slow, &opener);
+        [this](const std::string& id, int64_t v) {
+          votes.push_back({id, v});
+        },
+        slow, &opener);
     popup->signalClosed().connect([this] { closed = true; });
     return *popup;
   }
@@ -484,7 +510,9 @@ TEST(VotePopupTest, ContentPerTypeAsAModalDialog) {
   };
   const uint32_t G = ConsensusColor::kGrey;
   const Case cases[] = {
-      {"consensus-5", {kAbst, 0, 1, 2, 3, 4}, {G, 0xFF00FF00, 0xFF99FF00, 0xFFFFFF00, 0xFFFF6600, 0xFFFF0000}},
+      {"consensus-5",
+       {kAbst, 0, 1, 2, 3, 4},
+       {G, 0xFF00FF00, 0xFF99FF00, 0xFFFFFF00, 0xFFFF6600, 0xFFFF0000}},
       {"consensus-10", {kAbst, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}},
       {"consensus-3", {kAbst, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}},
       {"yes-no-rating", {kAbst, 1, 0}, {G, ConsensusColor::kGreen, ConsensusColor::kRed}},

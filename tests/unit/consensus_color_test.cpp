@@ -11,8 +11,12 @@ using Image = ConsensusColor::SquareImage;
 constexpr std::nullopt_t none = std::nullopt;
 constexpr int64_t kAbst = ConsensusColor::kAbstention;
 
-RowButton circle(int64_t value, int64_t index) { return {false, value, index, ""}; }
-RowButton square(int64_t value, const char* label) { return {true, value, std::nullopt, label}; }
+RowButton circle(int64_t value, int64_t index) {
+  return {false, value, index, ""};
+}
+RowButton square(int64_t value, const char* label) {
+  return {true, value, std::nullopt, label};
+}
 
 TEST(ConsensusColorTest, ConsensuColorMapsEachTypesPoints) {
   struct Case {
@@ -21,14 +25,29 @@ TEST(ConsensusColorTest, ConsensuColorMapsEachTypesPoints) {
     std::optional<int64_t> index;
   };
   const Case cases[] = {
-      {"consensus-3", 0, 0},        {"consensus-3", 1, 5},         {"consensus-3", 2, 10},
-      {"consensus-3", 3, kAbst},    {"consensus-3", -1, kAbst},    {"consensus-3", kAbst, kAbst},
-      {"consensus-3", none, kAbst}, {"consensus-5", 0, 0},         {"consensus-5", 1, 2},
-      {"consensus-5", 2, 4},        {"consensus-5", 3, 7},         {"consensus-5", 4, 10},
-      {"consensus-5", 5, kAbst},    {"consensus-5", none, kAbst},  {"consensus-5", kAbst, kAbst},
-      {"consensus-10", 0, 0},       {"consensus-10", 7, 7},        {"consensus-10", 10, 10},
-      {"consensus-10", none, none}, {"consensus-10", kAbst, kAbst}, {"yes-no-rating", 1, 1},
-      {"single-choice", 42, 42},    {"", none, none},
+      {"consensus-3", 0, 0},
+      {"consensus-3", 1, 5},
+      {"consensus-3", 2, 10},
+      {"consensus-3", 3, kAbst},
+      {"consensus-3", -1, kAbst},
+      {"consensus-3", kAbst, kAbst},
+      {"consensus-3", none, kAbst},
+      {"consensus-5", 0, 0},
+      {"consensus-5", 1, 2},
+      {"consensus-5", 2, 4},
+      {"consensus-5", 3, 7},
+      {"consensus-5", 4, 10},
+      {"consensus-5", 5, kAbst},
+      {"consensus-5", none, kAbst},
+      {"consensus-5", kAbst, kAbst},
+      {"consensus-10", 0, 0},
+      {"consensus-10", 7, 7},
+      {"consensus-10", 10, 10},
+      {"consensus-10", none, none},
+      {"consensus-10", kAbst, kAbst},
+      {"yes-no-rating", 1, 1},
+      {"single-choice", 42, 42},
+      {"", none, none},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ConsensusColor::consensuColor(c.type, c.value), c.index)
@@ -43,7 +62,8 @@ TEST(ConsensusColorTest, ScaleRunsGreenYellowRedWithWhiteForNoneAndGreyOtherwise
   for (int64_t i : {kAbst, int64_t{-1}, int64_t{11}, int64_t{100}})
     EXPECT_EQ(ConsensusColor::scaleColor(i), ConsensusColor::kGrey) << i;
   // The abstention circle of a consensus-3 row is grey through its index, not white.
-  EXPECT_EQ(ConsensusColor::scaleColor(ConsensusColor::consensuColor("consensus-3", none)), ConsensusColor::kGrey);
+  EXPECT_EQ(ConsensusColor::scaleColor(ConsensusColor::consensuColor("consensus-3", none)),
+            ConsensusColor::kGrey);
   EXPECT_EQ(ConsensusColor::scaleColor(ConsensusColor::consensuColor("consensus-10", none)), 0xFFFFFFFFu);
   EXPECT_EQ(ConsensusColor::halfOpacity(0xFFFF6600), 0x7FFF6600u);
   EXPECT_EQ(ConsensusColor::halfOpacity(0xFFFFFFFF), 0x7FFFFFFFu);
@@ -70,7 +90,8 @@ TEST(ConsensusColorTest, SquareButtonValuesPerVote) {
   EXPECT_EQ(ConsensusColor::squareButtonValues(kAbst), abstention);
   EXPECT_EQ(ConsensusColor::squareButtonValues(0), no);
   EXPECT_EQ(ConsensusColor::squareButtonValues(1), yes);
-  for (std::optional<int64_t> v : {std::optional<int64_t>{}, std::optional<int64_t>{2}, std::optional<int64_t>{-1}})
+  for (std::optional<int64_t> v :
+       {std::optional<int64_t>{}, std::optional<int64_t>{2}, std::optional<int64_t>{-1}})
     EXPECT_EQ(ConsensusColor::squareButtonValues(v), unknown);
 }
 

@@ -12,11 +12,16 @@ constexpr std::array<uint32_t, 11> kScale = {
 
 using RowButton = ConsensusColor::RowButton;
 
-RowButton circle(int64_t value, int64_t colourIndex) { return {false, value, colourIndex, ""}; }
-RowButton square(int64_t value, const std::string& label) { return {true, value, std::nullopt, label}; }
+RowButton circle(int64_t value, int64_t colourIndex) {
+  return {false, value, colourIndex, ""};
+}
+RowButton square(int64_t value, const std::string& label) {
+  return {true, value, std::nullopt, label};
+}
 
 std::optional<int64_t> mapPoints(std::optional<int64_t> value, std::initializer_list<int64_t> indices) {
-  if (!value || *value < 0 || *value >= static_cast<int64_t>(indices.size())) return ConsensusColor::kAbstention;
+  if (!value || *value < 0 || *value >= static_cast<int64_t>(indices.size()))
+    return ConsensusColor::kAbstention;
   return *(indices.begin() + *value);
 }
 }  // namespace
@@ -33,7 +38,8 @@ uint32_t ConsensusColor::scaleColor(std::optional<int64_t> index) {
   return kScale[static_cast<size_t>(*index)];
 }
 
-std::string ConsensusColor::valueString(std::optional<int64_t> value, const std::optional<std::string>& namedValue) {
+std::string ConsensusColor::valueString(std::optional<int64_t> value,
+                                        const std::optional<std::string>& namedValue) {
   if (namedValue) return *namedValue;
   if (!value) return "?";
   if (*value == kAbstention) return "/";
@@ -53,9 +59,11 @@ ConsensusColor::SquareLook ConsensusColor::squareButtonValues(std::optional<int6
 }
 
 std::vector<RowButton> ConsensusColor::embeddedRow(std::string_view type, bool hasSpaceForLongButtonsList) {
-  if (type == "consensus-3") return {circle(0, 0), circle(1, 5), circle(2, 10), circle(kAbstention, kAbstention)};
+  if (type == "consensus-3")
+    return {circle(0, 0), circle(1, 5), circle(2, 10), circle(kAbstention, kAbstention)};
   if (type == "consensus-5")
-    return {circle(0, 0), circle(1, 2), circle(2, 4), circle(3, 7), circle(4, 10), circle(kAbstention, kAbstention)};
+    return {circle(0, 0), circle(1, 2),  circle(2, 4),
+            circle(3, 7), circle(4, 10), circle(kAbstention, kAbstention)};
   if (type == "consensus-10") {
     if (!hasSpaceForLongButtonsList) return {};
     std::vector<RowButton> row;
@@ -72,7 +80,8 @@ std::vector<std::vector<RowButton>> ConsensusColor::popupLayout(std::string_view
     return {{square(kAbstention, "ENTHALTUNG")}, {square(1, "JA")}, {square(0, "NEIN")}};
   if (type == "consensus-5")
     // The pop-up spreads its five points wider over the scale than the inline row does.
-    return {{square(kAbstention, "ENTHALTUNG")}, {circle(0, 0), circle(1, 3), circle(2, 5), circle(3, 8), circle(4, 10)}};
+    return {{square(kAbstention, "ENTHALTUNG")},
+            {circle(0, 0), circle(1, 3), circle(2, 5), circle(3, 8), circle(4, 10)}};
   if (type == "consensus-3" || type == "consensus-10" || type == "single-choice") {
     std::vector<std::vector<RowButton>> lines{{square(kAbstention, "ENTHALTUNG")}, {circle(0, 0)}};
     for (int64_t first = 1; first <= 7; first += 3)
@@ -89,7 +98,8 @@ std::string ConsensusColor::rowQuestion(std::string_view type) {
   return "Deine Auswahl";
 }
 
-std::string ConsensusColor::accessibleName(bool square, std::optional<int64_t> value, const std::string& optionName) {
+std::string ConsensusColor::accessibleName(bool square, std::optional<int64_t> value,
+                                           const std::string& optionName) {
   if (!value) return "noch nicht bewertet";
   if (*value == kAbstention) return "Enthaltung";
   if (square && *value == 1) return "Ja";

@@ -28,7 +28,8 @@ class ConsensusColor {
   static uint32_t scaleColor(std::optional<int64_t> index);
   // The label of a button: the named value when given, else "?" (none), "/" (-100) or the
   // value in decimal.
-  static std::string valueString(std::optional<int64_t> value, const std::optional<std::string>& namedValue = {});
+  static std::string valueString(std::optional<int64_t> value,
+                                 const std::optional<std::string>& namedValue = {});
   // The same colour at half opacity (a button that is not the chosen one).
   static uint32_t halfOpacity(uint32_t argb);
 

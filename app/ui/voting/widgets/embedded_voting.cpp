@@ -12,7 +12,10 @@ namespace zelvor {
 
 EmbeddedVoting::EmbeddedVoting(const std::string& votingType, const VotingOption& option, Action action,
                                bool slowMachine, bool hasSpaceForLongButtonsList)
-    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 4), optionId_(option.id), action_(std::move(action)), vote_(option.vote) {
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 4),
+      optionId_(option.id),
+      action_(std::move(action)),
+      vote_(option.vote) {
   get_style_context()->add_class("embedded-voting");
   set_halign(Gtk::ALIGN_CENTER);
   const VotingIconWidget iw = VotingIconWidget::small(slowMachine);
@@ -34,7 +37,9 @@ EmbeddedVoting::EmbeddedVoting(const std::string& votingType, const VotingOption
   show_all();
 }
 
-EmbeddedVoting::~EmbeddedVoting() { *alive_ = false; }
+EmbeddedVoting::~EmbeddedVoting() {
+  *alive_ = false;
+}
 
 void EmbeddedVoting::choose(int64_t value) {
   auto alive = alive_;

@@ -6,8 +6,9 @@
 
 namespace zelvor {
 
-VoteButton::VoteButton(const VotingIconWidget& preset, std::optional<int64_t> value, std::function<void()> onTap,
-                       std::string label, std::optional<bool> selected, uint32_t fill)
+VoteButton::VoteButton(const VotingIconWidget& preset, std::optional<int64_t> value,
+                       std::function<void()> onTap, std::string label, std::optional<bool> selected,
+                       uint32_t fill)
     : preset_(preset),
       value_(value),
       onTap_(std::move(onTap)),
@@ -64,7 +65,9 @@ void VoteButton::on_clicked() {
 }
 
 // The same with and without shadow: the simplified display does not move anything.
-double VoteButton::margin() const { return 6; }
+double VoteButton::margin() const {
+  return 6;
+}
 
 void VoteButton::setSource(const Cairo::RefPtr<Cairo::Context>& cr, uint32_t argb) {
   cr->set_source_rgba(((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,

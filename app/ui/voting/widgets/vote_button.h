@@ -42,13 +42,14 @@ class VoteButton : public Gtk::ToggleButton {
   // The button's shape inside the rectangle (x, y, w, h), as a path.
   virtual void shapePath(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h) = 0;
   // Image and label inside the shape's rectangle.
-  virtual void drawContent(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h) = 0;
+  virtual void drawContent(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w,
+                           double h) = 0;
   // Room kept around the shape for the shadow and the focus ring.
   double margin() const;
   static void setSource(const Cairo::RefPtr<Cairo::Context>& cr, uint32_t argb);
   // Draws text centred on (cx, cy), bold at the given pixel size.
-  void drawText(const Cairo::RefPtr<Cairo::Context>& cr, const std::string& text, double pixelSize, uint32_t argb,
-                double cx, double cy, double* width = nullptr);
+  void drawText(const Cairo::RefPtr<Cairo::Context>& cr, const std::string& text, double pixelSize,
+                uint32_t argb, double cx, double cy, double* width = nullptr);
 
   uint32_t labelColor_ = 0xFF000000;
 

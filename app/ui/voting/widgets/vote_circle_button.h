@@ -8,8 +8,9 @@ namespace zelvor {
 
 class VoteCircleButton : public VoteButton {
  public:
-  VoteCircleButton(const VotingIconWidget& preset, std::optional<int64_t> value, std::optional<int64_t> colourIndex,
-                   std::function<void()> onTap, std::string label, std::optional<bool> selected);
+  VoteCircleButton(const VotingIconWidget& preset, std::optional<int64_t> value,
+                   std::optional<int64_t> colourIndex, std::function<void()> onTap, std::string label,
+                   std::optional<bool> selected);
 
   std::optional<int64_t> colourIndex() const { return colourIndex_; }
 

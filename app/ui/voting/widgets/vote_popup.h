@@ -29,8 +29,8 @@ class VotePopup : public Gtk::EventBox {
   static constexpr int kFadeMillis = 200;
   static constexpr double kBackgroundOpacity = 0.9;
 
-  VotePopup(const std::string& votingType, const std::string& title, const VotingOption& option, Action action,
-            bool slowMachine);
+  VotePopup(const std::string& votingType, const std::string& title, const VotingOption& option,
+            Action action, bool slowMachine);
   ~VotePopup() override;
 
   // Lays a new pop-up over host's page and moves the focus into it; opener (may be nullptr)

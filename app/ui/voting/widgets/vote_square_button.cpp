@@ -52,7 +52,9 @@ int VoteSquareButton::width() const {
   return static_cast<int>(std::ceil(inner + 2 * margin()));
 }
 
-void VoteSquareButton::get_preferred_width_vfunc(int& minimum, int& natural) const { minimum = natural = width(); }
+void VoteSquareButton::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  minimum = natural = width();
+}
 void VoteSquareButton::get_preferred_height_vfunc(int& minimum, int& natural) const {
   minimum = natural = static_cast<int>(std::ceil(kSide + 2 * margin()));
 }
@@ -63,7 +65,8 @@ void VoteSquareButton::get_preferred_width_for_height_vfunc(int, int& minimum, i
   minimum = natural = width();
 }
 
-void VoteSquareButton::shapePath(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h) {
+void VoteSquareButton::shapePath(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w,
+                                 double h) {
   const double r = std::min({kRadius, w / 2, h / 2});
   cr->begin_new_sub_path();
   cr->arc(x + w - r, y + r, r, -M_PI / 2, 0);
@@ -98,7 +101,8 @@ void VoteSquareButton::drawThumb(const Cairo::RefPtr<Cairo::Context>& cr, double
   cr->stroke();
 }
 
-void VoteSquareButton::drawContent(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h) {
+void VoteSquareButton::drawContent(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w,
+                                   double h) {
   const double imageW = imageWidth();
   double imageCx = x + w / 2;
   if (!imageOnly_) imageCx = x + kPadding + imageW / 2;

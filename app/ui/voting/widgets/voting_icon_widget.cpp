@@ -17,8 +17,9 @@ VoteCircleButton* VotingIconWidget::circleButtonWidget(std::optional<int64_t> va
                                              ConsensusColor::valueString(value, namedValue), selected);
 }
 
-VoteSquareButton* VotingIconWidget::squareButtonWidget(std::optional<int64_t> value, std::function<void()> onTap,
-                                                       bool imageOnly, std::optional<std::string> namedValue,
+VoteSquareButton* VotingIconWidget::squareButtonWidget(std::optional<int64_t> value,
+                                                       std::function<void()> onTap, bool imageOnly,
+                                                       std::optional<std::string> namedValue,
                                                        std::optional<bool> selected) const {
   return Gtk::make_managed<VoteSquareButton>(*this, value, std::move(onTap), imageOnly,
                                              ConsensusColor::valueString(value, namedValue), selected);

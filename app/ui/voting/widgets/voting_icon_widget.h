@@ -34,7 +34,8 @@ class VotingIconWidget {
   // (white for none), labelled with namedValue or the value. onTap may be empty: the button
   // then shows the vote only.
   VoteCircleButton* circleButtonWidget(std::optional<int64_t> value, std::optional<int64_t> colourIndex,
-                                       std::function<void()> onTap, std::optional<std::string> namedValue = {},
+                                       std::function<void()> onTap,
+                                       std::optional<std::string> namedValue = {},
                                        std::optional<bool> selected = {}) const;
   // A square yes/no/abstention button, 50 high: the image only, or the image and the label.
   VoteSquareButton* squareButtonWidget(std::optional<int64_t> value, std::function<void()> onTap,
