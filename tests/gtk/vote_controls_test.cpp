@@ -418,6 +418,20 @@ TEST(EmbeddedVotingTest, NamesOfTheControls) {
   EXPECT_EQ(yesNo.buttons()[0]->label(), "Ja");
   EXPECT_EQ(yesNo.buttons()[1]->label(), "NEIN");
   EXPECT_EQ(yesNo.buttons()[2]->label(), "ENTHALTUNG");
+  // Single buttons, as the ballot's vote line shows them, are named by their vote alone.
+  Gtk::Box line;
+  const auto mid = VotingIconWidget::middle();
+  auto* unrated = mid.circleButtonWidget(std::nullopt, std::nullopt, [] {});
+  auto* points = mid.circleButtonWidget(4, 4, [] {});
+  auto* yes = mid.squareButtonWidget(1, nullptr, true);
+  auto* abstention = mid.squareButtonWidget(kAbst, nullptr, true);
+  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{unrated, points, yes, abstention}) line.add(*w);
+  EXPECT_EQ(accessibleName(*unrated), "noch nicht bewertet");
+  EXPECT_EQ(accessibleName(*points), "Widerstand 4");
+  EXPECT_EQ(accessibleName(*yes), "Ja");
+  EXPECT_EQ(accessibleName(*abstention), "Enthaltung");
+  EXPECT_EQ(atkRole(*points), ATK_ROLE_PUSH_BUTTON);
+  EXPECT_TRUE(points->get_can_focus());
 }
 
 TEST(EmbeddedVotingTest, KeyboardTabEntersArrowsMoveSpaceChooses) {

@@ -15,6 +15,8 @@ VoteCircleButton::VoteCircleButton(const VotingIconWidget& preset, std::optional
       colourIndex_(colourIndex) {
   get_style_context()->add_class("vote-circle");
   labelColor_ = ConsensusColor::kBlack;
+  // Named by its vote; a row or the pop-up adds the option to the name.
+  get_accessible()->set_name(ConsensusColor::accessibleName(false, value, ""));
 }
 
 int VoteCircleButton::extent() const {

@@ -20,6 +20,7 @@ VoteSquareButton::VoteSquareButton(const VotingIconWidget& preset, std::optional
       look_(ConsensusColor::squareButtonValues(value)) {
   get_style_context()->add_class("vote-square");
   labelColor_ = look_.labelColor;
+  get_accessible()->set_name(ConsensusColor::accessibleName(true, value, ""));
 }
 
 double VoteSquareButton::imageWidth() const {
