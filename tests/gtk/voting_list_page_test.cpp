@@ -1,0 +1,243 @@
+// The voting list page under Xvfb: its cards in each state (loading, active and past, only
+// past, nothing listed, a failure), the voted marks and the highlight of the last opened voting,
+// the info card's "Details", and what a tap on an item does. Offline: the page's own request
+// fails at once; the tests set the controller's state directly.
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "async/async.h"
+#include "controller/controller_registry.h"
+#include "controller/error_message_snack_bar_controller.h"
+#include "controller/main_controller.h"
+#include "gtk_test_support.h"
+#include "my_app.h"
+#include "objects/account.h"
+#include "objects/api_server.h"
+#include "objects/storage/app_box.h"
+#include "objects/storage/user_box.h"
+#include "objects/voting.h"
+#include "objects/voting_event.h"
+#include "platform/gtk/gtk_navigator.h"
+#include "platform/http_client.h"
+#include "platform/platform.h"
+#include "ui/home/index_page.h"
+#include "ui/routes.h"
+#include "ui/voting/voting_list_page.h"
+#include "ui/voting/widgets/voting_info_card.h"
+#include "utils/date_time.h"
+#include "widgets/card_widget.h"
+#include "widgets/loader_box.h"
+
+namespace fs = std::filesystem;
+
+namespace zelvor {
+namespace {
+
+using gtktest::accessibleName;
+using gtktest::pump;
+using gtktest::pumpUntil;
+
+void collectTexts(Gtk::Widget& w, std::vector<std::string>& out) {
+  if (!w.get_visible()) return;
+  if (auto* l = dynamic_cast<Gtk::Label*>(&w)) out.push_back(l->get_text());
+  if (auto* c = dynamic_cast<Gtk::Container*>(&w))
+    for (auto* child : c->get_children()) collectTexts(*child, out);
+}
+bool hasText(Gtk::Widget& w, const std::string& text) {
+  std::vector<std::string> out;
+  collectTexts(w, out);
+  return std::find(out.begin(), out.end(), text) != out.end();
+}
+
+class OfflineHttpClient : public HttpClient {
+ public:
+  Task<HttpResult> post(std::string, std::string, HttpHeaders) override { co_return offline(); }
+  Task<HttpResult> get(std::string, HttpHeaders) override { co_return offline(); }
+
+ private:
+  static HttpResult offline() {
+    HttpResult r;
+    r.statusText = "offline (test)";
+    r.failure = HttpFailure::Transport;
+    return r;
+  }
+};
+
+std::shared_ptr<Voting> voting(const std::string& id, const std::string& title, const std::string& status,
+                               const char* end = nullptr) {
+  auto v = std::make_shared<Voting>();
+  v->id = id;
+  v->title = title;
+  v->status = status;
+  if (end) v->periodEnd = DateTime::fromIso8601(end);
+  return v;
+}
+
+class VotingListPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ControllerRegistry::instance().clear();
+    char tmpl[] = "/tmp/zelvor-votings-XXXXXX";
+    dataDir = mkdtemp(tmpl);
+    setenv("ZELVOR_DATA_DIR", dataDir.c_str(), 1);
+    HttpClient::setFactory([] { return std::make_shared<OfflineHttpClient>(); });
+    mc = ControllerRegistry::instance().put(std::make_shared<MainController>());
+    runSync(mc->initController());
+    window = std::make_unique<Gtk::Window>();
+    window->set_default_size(1000, 760);
+    window->add(engineView);
+    MyApp::mount(GTK_WIDGET(engineView.gobj()));
+    window->show_all();
+    auto* home = dynamic_cast<IndexPage*>(nav().topPage());
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(pumpUntil([home] { return home->controller()->isReady; }, "the home's start-up"));
+    event->name = "Mitgliederversammlung 2026";
+    event->clientData.shortDescription = "Jährliche Versammlung";
+    event->clientData.description = "# Tagesordnung\n\n1. Bericht";
+    account->eventId = event->id;
+    account->userId = "p-1";
+  }
+  void TearDown() override {
+    ErrorMessageSnackBarController::to()->hide();
+    window.reset();
+    Platform::instance().navigator.reset();
+    for (auto& box :
+         {mc->walletsBox, mc->appBox ? mc->appBox->box : nullptr, mc->userBox ? mc->userBox->box : nullptr})
+      if (box) box->close();
+    ControllerRegistry::instance().clear();
+    HttpClient::setFactory(nullptr);
+    std::error_code ec;
+    fs::remove_all(dataDir, ec);
+  }
+
+  GtkNavigator& nav() { return *std::static_pointer_cast<GtkNavigator>(Platform::instance().navigator); }
+  VotingListPage& open(std::shared_ptr<Account> acc) {
+    pending = nav().push<VotingListRoute>(EventObj(server, std::move(acc), event));
+    auto* page = dynamic_cast<VotingListPage*>(nav().topPage());
+    EXPECT_NE(page, nullptr);
+    EXPECT_TRUE(pumpUntil([page] { return page->firstFrameDone(); }, "the voting list drawn"));
+    EXPECT_TRUE(pumpUntil([page] { return page->controller()->listLoaded; }, "its first refresh done"));
+    return *page;
+  }
+  // The controller's lists as a reply would leave them.
+  void show(VotingListPage& page, std::vector<std::shared_ptr<Voting>> active,
+            std::vector<std::shared_ptr<Voting>> past) {
+    auto& c = *page.controller();
+    c.activeVotings = std::move(active);
+    c.pastVotings = std::move(past);
+    c.serverResponse = ServerResponse();
+    c.errorMessage.reset();
+    c.listLoaded = true;
+    c.updateMe();
+    pump();
+  }
+  std::vector<std::string> itemNames(VotingListPage& page) {
+    std::vector<std::string> names;
+    for (auto* item : page.items()) names.push_back(accessibleName(*item));
+    return names;
+  }
+  void shot(const std::string& name) { EXPECT_TRUE(gtktest::saveScreenshot(*window, name)); }
+
+  std::string dataDir;
+  std::shared_ptr<MainController> mc;
+  std::unique_ptr<Gtk::Window> window;
+  Gtk::Box engineView;
+  std::shared_ptr<ApiServer> server = std::make_shared<ApiServer>("https://vote.example.org/api/");
+  std::shared_ptr<VotingEvent> event = std::make_shared<VotingEvent>("mv-2026");
+  std::shared_ptr<Account> account = std::make_shared<Account>(Mode::event);
+  std::optional<Task<std::optional<NoResult>>> pending;
+};
+
+TEST_F(VotingListPageTest, CardsOfEachState) {
+  auto& page = open(account);
+  ASSERT_NE(page.infoCard(), nullptr);
+  EXPECT_TRUE(hasText(*page.infoCard(), "Mitgliederversammlung 2026"));
+  EXPECT_TRUE(hasText(*page.infoCard(), "Jährliche Versammlung"));
+  EXPECT_NE(page.infoCard()->detailsButton(), nullptr);
+
+  // Offline: the failure is shown and the empty line stands alone.
+  EXPECT_TRUE(page.controller()->errorMessage);
+  ASSERT_NE(page.emptyCard(), nullptr);
+  EXPECT_TRUE(hasText(*page.emptyCard(), VotingListController::kEmptyLine));
+  EXPECT_EQ(page.activeCard(), nullptr);
+  shot("voting_list_page_failure");
+
+  struct Row {
+    const char* name;
+    std::vector<std::shared_ptr<Voting>> active, past;
+    std::vector<std::string> items;
+    bool activeCard, pastCard, emptyInActive;
+  };
+  const Row rows[] = {
+      {"active_and_past",
+       {voting("a1", "Entlastung des Vorstands", "open"), voting("a2", "Haushalt 2026", "open")},
+       {voting("p1", "Protokoll März 1", "finished", "2026-03-01T10:00:00"),
+        voting("p2", "Protokoll März 3", "closed", "2026-03-03T10:00:00"),
+        voting("p3", "Protokoll März 2", "finished", "2026-03-02T10:00:00")},
+       {"Entlastung des Vorstands", "Haushalt 2026", "Protokoll März 3", "Protokoll März 2", "Protokoll März 1"},
+       true,
+       true,
+       false},
+      {"only_past", {}, {voting("p1", "Protokoll", "finished", "2026-03-01T10:00:00")}, {"Protokoll"}, true, true, true},
+      {"nothing", {}, {}, {}, false, false, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    show(page, r.active, r.past);
+    EXPECT_EQ(itemNames(page), r.items);
+    EXPECT_EQ(page.activeCard() != nullptr, r.activeCard);
+    EXPECT_EQ(page.pastCard() != nullptr, r.pastCard);
+    EXPECT_EQ(page.emptyCard() != nullptr, !r.activeCard);
+    if (page.activeCard()) {
+      EXPECT_TRUE(hasText(*page.activeCard(), VotingListController::kActiveHeadline));
+      EXPECT_EQ(hasText(*page.activeCard(), VotingListController::kEmptyLine), r.emptyInActive);
+    }
+    if (page.pastCard()) {
+      EXPECT_TRUE(hasText(*page.pastCard(), VotingListController::kPastHeadline));
+    }
+    shot(std::string("voting_list_page_") + r.name);
+  }
+}
+
+TEST_F(VotingListPageTest, VotedMarksLastOpenedAndATap) {
+  auto& page = open(account);
+  auto voted = voting("a1", "Entlastung", "open");
+  auto fresh = voting("a2", "Haushalt", "open");
+  auto finished = voting("p1", "Protokoll", "finished", "2026-03-01T10:00:00");
+  account->saveVoted("a1");
+  show(page, {voted, fresh}, {finished});
+  ASSERT_EQ(page.items().size(), 3u);
+  EXPECT_TRUE(page.items()[0]->get_style_context()->has_class("voted"));
+  EXPECT_EQ(page.items()[0]->trailingIcon(), "emblem-ok-symbolic");
+  EXPECT_FALSE(page.items()[1]->get_style_context()->has_class("voted"));
+  EXPECT_EQ(page.items()[1]->trailingIcon(), "");
+  EXPECT_FALSE(page.items()[2]->trailingIcon().empty());  // the finished voting's status icon
+
+  // A tap marks the voting as the last opened one (its ballot comes with its own page).
+  page.items()[1]->clicked();
+  pump();
+  EXPECT_EQ(page.controller()->lastOpenedVoting, fresh);
+  ASSERT_EQ(page.items().size(), 3u);
+  EXPECT_TRUE(page.items()[1]->get_style_context()->has_class("last-opened"));
+  shot("voting_list_page_voted");
+
+  // "Details": the description as a page of its own.
+  ASSERT_NE(page.infoCard()->detailsButton(), nullptr);
+  page.infoCard()->detailsButton()->clicked();
+  EXPECT_TRUE(pumpUntil([this] { return nav().findRoute(MarkdownViewRoute::name) != 0; }, "the details page"));
+}
+
+TEST_F(VotingListPageTest, WithoutAccountNoMarksAndNoDetailsForABlankDescription) {
+  event->clientData.description = "   ";
+  auto& page = open(nullptr);
+  EXPECT_EQ(page.infoCard()->detailsButton(), nullptr);
+  show(page, {voting("a1", "Entlastung", "open")}, {});
+  ASSERT_EQ(page.items().size(), 1u);
+  EXPECT_FALSE(page.items()[0]->get_style_context()->has_class("voted"));
+}
+
+}  // namespace
+}  // namespace zelvor
