@@ -14,6 +14,7 @@ VotingInfoCard::Parts VotingInfoCard::makeParts(const std::string& description, 
   Parts parts;
   if (!info.shortDescription.empty() || info.details) {
     column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+    column->set_hexpand(true);
     if (!info.shortDescription.empty()) {
       auto* text = Gtk::make_managed<Gtk::Label>(info.shortDescription);
       text->set_xalign(0);
