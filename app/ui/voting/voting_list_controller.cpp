@@ -103,10 +103,7 @@ void VotingListController::onGoToVoting(std::shared_ptr<Voting> voting) {
 }
 
 void VotingListController::showDetails(const std::string& title, const std::string& description) {
-  MarkdownViewArgs args{title, description};
-  auto page = pushPage<MarkdownViewRoute>(std::move(args));
-  if (!page) return;
-  runFlow([](Task<std::optional<NoResult>> page) -> Task<void> { co_await std::move(page); }(std::move(*page)));
+  showMarkdownPage(title, description);
 }
 
 bool VotingListController::onWillPop() {

@@ -1,7 +1,8 @@
-// The voting list page under Xvfb: its cards in each state (loading, active and past, only
-// past, nothing listed, a failure), the voted marks and the highlight of the last opened voting,
-// the info card's "Details", and what a tap on an item does. Offline: the page's own request
-// fails at once; the tests set the controller's state directly.
+// The voting list and the results under Xvfb. The list: its cards in each state (active and
+// past, only past, nothing listed, a failure), the voted marks and the highlight of the last
+// opened voting, the info card's "Details", and what a tap on an item does. Offline: the page's
+// own request fails at once; the tests set the controller's state directly. The results: the
+// summary and each type's marker and chart.
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 #include <stdlib.h>
@@ -26,6 +27,7 @@
 #include "ui/home/index_page.h"
 #include "ui/routes.h"
 #include "ui/voting/voting_list_page.h"
+#include "ui/voting/voting_result_page.h"
 #include "ui/voting/widgets/voting_info_card.h"
 #include "utils/date_time.h"
 #include "widgets/card_widget.h"
@@ -50,6 +52,14 @@ bool hasText(Gtk::Widget& w, const std::string& text) {
   std::vector<std::string> out;
   collectTexts(w, out);
   return std::find(out.begin(), out.end(), text) != out.end();
+}
+
+bool hasAccessibleName(Gtk::Widget& w, const std::string& name) {
+  if (w.get_visible() && accessibleName(w) == name) return true;
+  if (auto* c = dynamic_cast<Gtk::Container*>(&w))
+    for (auto* child : c->get_children())
+      if (hasAccessibleName(*child, name)) return true;
+  return false;
 }
 
 class OfflineHttpClient : public HttpClient {
@@ -237,6 +247,54 @@ TEST_F(VotingListPageTest, WithoutAccountNoMarksAndNoDetailsForABlankDescription
   show(page, {voting("a1", "Entlastung", "open")}, {});
   ASSERT_EQ(page.items().size(), 1u);
   EXPECT_FALSE(page.items()[0]->get_style_context()->has_class("voted"));
+}
+
+TEST_F(VotingListPageTest, ResultsShowEachTypesMarkerAndChart) {
+  struct Row {
+    const char* name;
+    std::string type;
+    std::vector<std::pair<std::string, std::vector<VoteResult>>> options;
+    std::vector<std::string> texts;  // shown somewhere on the page
+    std::vector<std::string> names;  // accessible names of drawn markers
+  };
+  const Row rows[] = {
+      {"consensus_5", "consensus-5", {{"Neubau", {{0, 1}, {1, 2}, {3, 2}, {-100, 1}}}, {"Umbau", {{-100, 4}}}},
+       {"Widerstand-Punkte", "Stimmen: 6", "Enthaltungen: 1", "Enthaltungen: 4"},
+       {"Durchschnittlicher Widerstand 1,6 – Neubau", "Durchschnittlicher Widerstand – – Umbau"}},
+      {"yes_no_tie", "yes-no-rating", {{"Protokoll", {{1, 3}, {0, 3}}}}, {"Zustimmung", "Stimmen: 6"}, {"Nein"}},
+      {"single_choice_tie", "single-choice", {{"Anna", {{1, 4}}}, {"Bernd", {{1, 4}}}, {"Clara", {{1, 1}}}},
+       {"Stimmen", "4", "1"}, {}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto v = std::make_shared<Voting>();
+    v->id = r.name;
+    v->title = std::string("Ergebnis ") + r.name;
+    v->type = r.type;
+    v->status = "finished";
+    v->votingResult.participants = 7;
+    v->votingResult.invalid = 1;
+    for (const auto& [name, counts] : r.options) {
+      VotingOption o;
+      o.id = name;
+      o.name = name;
+      v->options.push_back(o);
+      v->votingResult.optionResults[name] = counts;
+    }
+    pending = nav().push<VotingResultRoute>(VotingArgs{account, server, v, event});
+    auto* page = dynamic_cast<VotingResultPage*>(nav().topPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(pumpUntil([page] { return page->get_mapped(); }, "the results shown"));
+    EXPECT_TRUE(hasText(*page, "Zusammenfassung der Auswertung"));
+    EXPECT_TRUE(hasText(*page, "Abgegebene Stimmzettel: 7"));
+    EXPECT_TRUE(hasText(*page, "Ungültige Stimmzettel: 1"));
+    for (const auto& t : r.texts) EXPECT_TRUE(hasText(*page, t)) << t;
+    for (const auto& n : r.names) EXPECT_TRUE(hasAccessibleName(*page, n)) << n;
+    ASSERT_EQ(page->optionCards().size(), r.options.size());
+    shot(std::string("voting_result_page_") + r.name);
+    nav().pop();
+    pump();
+  }
 }
 
 }  // namespace
