@@ -71,6 +71,7 @@ set(ZELVOR_CORE_SOURCES
   app/ui/server_user_manager/server_user_manager_controller.cpp
   app/ui/voting/consensus_color.cpp
   app/ui/voting/option_result_view.cpp
+  app/ui/voting/voting_controller.cpp
   app/ui/voting/voting_list_controller.cpp
   app/ui/wallet/create_wallet_controller.cpp
   app/ui/wallet/decrypt_wallet_controller.cpp
