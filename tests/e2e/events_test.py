@@ -80,8 +80,12 @@ class EventsTest(unittest.TestCase):
             screenshot("events_lot_code")
             press(anmelden)
 
-            # The lot page is gone; the event now has a usable account.
-            wait_gone(app, "push button", "Anmelden", timeout=60)
+            # The event's votings open; back from them the lot page is gone and the event has a
+            # usable account.
+            wait_node(app, "label", "Aktive Abstimmungen", timeout=60)
+            screenshot("events_votings")
+            press(wait_node(app, "push button", "Zurück"))
+            wait_gone(app, "push button", "Anmelden")
             tile = wait_node(app, "push button", EVENT)
             # The tile tells screen readers its counts: "neu: …" only with a usable account.
             wait_for(lambda: tile.description.startswith("neu: "), what="the new-votings count of the usable account")
