@@ -1,6 +1,8 @@
 // The ballot: how many votes it asks for, its vote line title, when it asks before sending, and
 // against a live sandbox: options fetched with the details, a ballot sent and confirmed, a
 // refused ballot that leaves the voting unvoted, and the leave dialog.
+#include "ui/voting/voting_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include "controller/main_controller.h"
 #include "fake_platform.h"
 #include "main_controller_harness.h"
+#include "main_loop_pump.h"
 #include "objects/account.h"
 #include "objects/api_server.h"
 #include "objects/credential_response.h"
@@ -23,7 +26,6 @@
 #include "test_support.h"
 #include "ui/home/index_controller.h"
 #include "ui/routes.h"
-#include "ui/voting/voting_controller.h"
 #include "wallet_test_util.h"
 
 namespace zelvor {
@@ -31,11 +33,7 @@ namespace {
 
 using test::SandboxProcess;
 
-bool pumpUntil(const std::function<bool()>& done, int seconds = 20) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done() && std::chrono::steady_clock::now() < end) detail::iterateMainContext(false);
-  return done();
-}
+using test::pumpUntil;
 
 Voting votingOf(const std::string& type, int options) {
   Voting v;

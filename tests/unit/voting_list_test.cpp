@@ -12,6 +12,7 @@
 #include "controller/main_controller.h"
 #include "fake_platform.h"
 #include "main_controller_harness.h"
+#include "main_loop_pump.h"
 #include "objects/account.h"
 #include "objects/api_server.h"
 #include "objects/credential_response.h"
@@ -32,11 +33,7 @@ namespace {
 
 using test::SandboxProcess;
 
-bool pumpUntil(const std::function<bool()>& done, int seconds = 20) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done() && std::chrono::steady_clock::now() < end) detail::iterateMainContext(false);
-  return done();
-}
+using test::pumpUntil;
 
 std::shared_ptr<Voting> voting(const std::string& id, const std::string& status, const char* end) {
   auto v = std::make_shared<Voting>();
@@ -55,8 +52,8 @@ std::vector<std::string> ids(const std::vector<std::shared_ptr<Voting>>& votings
 TEST(VotingListRules, PastVotingsLatestEndFirstThoseWithoutAnEndLast) {
   VotingListController c;
   c.pastVotings = {voting("march-1", "finished", "2025-03-01T10:00:00"), voting("none-a", "closed", nullptr),
-                   voting("march-3", "finished", "2025-03-03T10:00:00"), voting("none-b", "finished", nullptr),
-                   voting("march-2", "closed", "2025-03-02T10:00:00")};
+                   voting("march-3", "finished", "2025-03-03T10:00:00"),
+                   voting("none-b", "finished", nullptr), voting("march-2", "closed", "2025-03-02T10:00:00")};
   EXPECT_EQ(ids(c.pastVotingsSorted()),
             (std::vector<std::string>{"march-3", "march-2", "march-1", "none-a", "none-b"}));
   // The order kept by the controller is the server's.
@@ -129,7 +126,8 @@ class VotingListSandboxTest : public ::testing::Test {
   void open(std::shared_ptr<Account> account, const std::string& eventId) {
     event = std::make_shared<VotingEvent>(eventId);
     pages.push_back(nav->push<VotingListRoute>(EventObj(server, account, event)));
-    c = ControllerRegistry::instance().put(std::make_shared<VotingListController>(client), nav->currentRouteId());
+    c = ControllerRegistry::instance().put(std::make_shared<VotingListController>(client),
+                                           nav->currentRouteId());
     c->initController(server, account, event);
     EXPECT_FALSE(c->listLoaded);
     c->onPostFrameCallback();
