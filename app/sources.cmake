@@ -139,6 +139,7 @@ set(ZELVOR_CLIENT_SOURCES
   app/ui/server_user_manager/key_manager_page.cpp
   app/ui/server_user_manager/server_user_manager_page.cpp
   app/ui/voting/voting_list_page.cpp
+  app/ui/voting/voting_page.cpp
   app/ui/voting/voting_result_page.cpp
   app/ui/voting/widgets/embedded_voting.cpp
   app/ui/voting/widgets/vote_button.cpp

@@ -28,6 +28,10 @@
 #include "ui/routes.h"
 #include "ui/voting/voting_list_page.h"
 #include "ui/voting/voting_result_page.h"
+#include "ui/voting/voting_page.h"
+#include "ui/voting/widgets/embedded_voting.h"
+#include "ui/voting/widgets/vote_button.h"
+#include "ui/voting/widgets/vote_popup.h"
 #include "ui/voting/widgets/voting_info_card.h"
 #include "utils/date_time.h"
 #include "widgets/card_widget.h"
@@ -295,6 +299,68 @@ TEST_F(VotingListPageTest, ResultsShowEachTypesMarkerAndChart) {
     nav().pop();
     pump();
   }
+}
+
+TEST_F(VotingListPageTest, BallotControlsFollowTheTypeAndSetTheVotes) {
+  auto makeVoting = [](const std::string& id, const std::string& type) {
+    auto v = std::make_shared<Voting>();
+    v->id = id;
+    v->title = "Stimmzettel " + id;
+    v->type = type;
+    v->status = "open";
+    for (const char* name : {"Neubau", "Umbau", "Abriss"}) {
+      VotingOption o;
+      o.id = name;
+      o.name = name;
+      v->options.push_back(o);
+    }
+    return v;
+  };
+  auto openBallot = [&](const std::shared_ptr<Voting>& v) -> VotingPage& {
+    pending = nav().push<VotingRoute>(VotingArgs{account, server, v, event});
+    auto* page = dynamic_cast<VotingPage*>(nav().topPage());
+    EXPECT_NE(page, nullptr);
+    EXPECT_TRUE(pumpUntil([page] { return page->get_mapped(); }, "the ballot shown"));
+    return *page;
+  };
+
+  // consensus-5: an inline row per option; a click sets the vote and the row shows it.
+  auto consensus = makeVoting("c5", "consensus-5");
+  auto& ballot = openBallot(consensus);
+  ASSERT_NE(ballot.sendButton(), nullptr);
+  EXPECT_TRUE(ballot.sendButton()->get_visible());
+  auto* row = ballot.rowOf("Umbau");
+  ASSERT_NE(row, nullptr);
+  VoteButton* three = nullptr;
+  for (auto* b : row->buttons())
+    if (b->value() == 3) three = b;
+  ASSERT_NE(three, nullptr);
+  three->clicked();
+  pump();
+  EXPECT_EQ(consensus->options[1].vote, 3);
+  EXPECT_EQ(row->vote(), 3);
+  EXPECT_TRUE(ballot.controller()->hasChanges);
+  shot("voting_page_consensus_5");
+  // Leaving with a change asks; "Nicht absenden" closes without sending.
+  nav().pop();
+  pump();
+
+  // single-choice: radio buttons, the choice kept in selectedOptionId.
+  auto single = makeVoting("s", "single-choice");
+  auto& choice = openBallot(single);
+  EXPECT_EQ(choice.rowOf("Neubau"), nullptr);
+  choice.controller()->setVotingSingleChoice("Abriss");
+  pump();
+  EXPECT_EQ(single->options[2].vote, 1);
+  shot("voting_page_single_choice");
+  nav().pop();
+  pump();
+
+  // A type the client does not know: no send button.
+  auto unknown = makeVoting("r", "ranking");
+  auto& ranking = openBallot(unknown);
+  ASSERT_NE(ranking.sendButton(), nullptr);
+  EXPECT_FALSE(ranking.sendButton()->get_visible());
 }
 
 }  // namespace
