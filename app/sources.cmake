@@ -69,6 +69,10 @@ set(ZELVOR_CORE_SOURCES
   app/ui/server_user_manager/key_data.cpp
   app/ui/server_user_manager/key_manager_page_controller.cpp
   app/ui/server_user_manager/server_user_manager_controller.cpp
+  app/ui/voting/consensus_color.cpp
+  app/ui/voting/option_result_view.cpp
+  app/ui/voting/voting_controller.cpp
+  app/ui/voting/voting_list_controller.cpp
   app/ui/wallet/create_wallet_controller.cpp
   app/ui/wallet/decrypt_wallet_controller.cpp
   app/ui/wallet/export_wallet.cpp
@@ -134,6 +138,17 @@ set(ZELVOR_CLIENT_SOURCES
   app/ui/server_user_manager/widgets/key_manager_info_card.cpp
   app/ui/server_user_manager/key_manager_page.cpp
   app/ui/server_user_manager/server_user_manager_page.cpp
+  app/ui/voting/voting_list_page.cpp
+  app/ui/voting/voting_page.cpp
+  app/ui/voting/voting_result_page.cpp
+  app/ui/voting/widgets/embedded_voting.cpp
+  app/ui/voting/widgets/vote_button.cpp
+  app/ui/voting/widgets/vote_circle_button.cpp
+  app/ui/voting/widgets/vote_popup.cpp
+  app/ui/voting/widgets/vote_square_button.cpp
+  app/ui/voting/widgets/voting_icon_widget.cpp
+  app/ui/voting/widgets/voting_info_card.cpp
+  app/ui/voting/widgets/voting_list_item.cpp
   app/ui/wallet/create_wallet_page.cpp
   app/ui/wallet/decrypt_wallet_page.cpp
   app/ui/wallet/import_wallet_page.cpp

@@ -1,5 +1,6 @@
 #include "admin_verbs.h"
 
+#include <algorithm>
 #include <iomanip>
 
 #include "key_service.h"
@@ -203,7 +204,15 @@ int AdminVerbs::results(const std::filesystem::path& dir, const std::string& vot
   }
   const auto& r = (*v)["result"];
   out << "Teilnehmer: " << r.value("participants", 0) << ", ungültig: " << r.value("invalid", 0) << "\n";
-  bool consensus = (*v).value("type", "").starts_with("consensus");
+  const std::string type = (*v).value("type", "");
+  const bool consensus = type.starts_with("consensus");
+  // Choice votings: the most votes of 1, so that tied options are all marked.
+  const bool choice = type == "single-choice" || type.starts_with("multiple-choice");
+  int most = 0;
+  for (const auto& o : r["options"]) {
+    for (const auto& pair : o["votes"])
+      if (pair[0].get<int>() == 1) most = std::max(most, pair[1].get<int>());
+  }
   for (const auto& o : r["options"]) {
     std::string name = o.value("id", "");
     for (const auto& opt : (*v)["options"]) {
@@ -221,6 +230,12 @@ int AdminVerbs::results(const std::filesystem::path& dir, const std::string& vot
     }
     if (consensus && n > 0)
       out << "  (Widerstand " << std::fixed << std::setprecision(2) << double(sum) / double(n) << ")";
+    else if (consensus)
+      out << "  (kein Widerstand gezählt: nur Enthaltungen)";
+    if (choice && most > 0) {
+      for (const auto& pair : o["votes"])
+        if (pair[0].get<int>() == 1 && pair[1].get<int>() == most) out << "  <- meiste Stimmen";
+    }
     out << "\n";
   }
   return 0;

@@ -7,6 +7,7 @@
 #include "admin_verbs.h"
 #include "key_service.h"
 #include "lot_codes.h"
+#include "sandbox_records.h"
 #include "utils/date_time.h"
 #include "utils/log.h"
 #include "utils/s_util_date.h"
@@ -305,13 +306,167 @@ bool addVersion2(nlohmann::json& state) {
   }
   return true;
 }
+
+// The content of version 3 (see demo_data.h), added where missing.
+bool addVersion3(nlohmann::json& state) {
+  const std::string amv = "amv-2025";
+  for (const char* key : {"ballots", "lot_codes", "participants"}) {
+    if (!state.contains(key) || !state[key].is_object()) state[key] = nlohmann::json::object();
+  }
+  Value::List order{"amv25-hallenbau",     "amv25-ehrenrat",  "amv25-vereinsfarben",
+                    "amv25-prioritaeten",  "amv25-protokoll", "amv25-versammlungsleitung",
+                    "amv25-beisitz",       "amv25-kurse",     "amv25-trainingszeiten",
+                    "amv25-jahresbeitrag", "amv25-rasenplatz"};
+  addMissing(state["events"],
+             nlohmann::json::array({
+                 {{"id", amv},
+                  {"group_id", "tsv-birkenau"},
+                  {"name", "Außerordentliche Mitgliederversammlung 2025"},
+                  {"date", dateIn(5, 19)},
+                  {"created_by", "Vorstand TSV Birkenau"},
+                  {"estimated_turnout", 180},
+                  {"lot_code_rules",
+                   {{"char_list", "ABCDEFGHJKLMNPQRSTUVWXYabcdefghijklmnopqrstuvwxyzZ123456789"},
+                    {"crc_length", 1},
+                    {"pattern", "####-####-####-####"},
+                    {"final_length", 16},
+                    {"group_length", 4},
+                    {"group_separator", "-"}}},
+                  {"client_data",
+                   clientData("## Außerordentliche Mitgliederversammlung\n"
+                              "Die Versammlung zum Neubau der Sporthalle läuft **in zwei Teilen**: Über die "
+                              "Formalien und Wahlen des ersten Abends ist schon abgestimmt, die Ergebnisse "
+                              "stehen bei den beendeten Abstimmungen. Die Abstimmungen zum Hallenbau sind "
+                              "geöffnet.",
+                              "Neubau der Sporthalle: Finanzierung, Ehrenrat, Vereinsfarben und die "
+                              "Ergebnisse des ersten Versammlungsabends.",
+                              "", order)}},
+             }));
+
+  const auto opts = [](const std::string& prefix, const std::vector<std::string>& names) {
+    nlohmann::json list = nlohmann::json::array();
+    for (size_t i = 0; i < names.size(); ++i)
+      list.push_back(option(prefix + std::to_string(i + 1), names[i]));
+    return list;
+  };
+  const auto ended = [&](const std::string& id, const std::string& title, const std::string& type,
+                         const std::string& status, const std::string& description, nlohmann::json options) {
+    return pastVoting(id, amv, title, type, status, description,
+                      "Diese Abstimmung des ersten Versammlungsabends ist ausgezählt.", std::move(options),
+                      2);
+  };
+
+  // Open: comments the rules require (a resistance of 9 or 10 must be explained; every chosen
+  // candidate gets a word), at most 120 or 200 characters.
+  auto hallenbau = voting(
+      "amv25-hallenbau", amv, "Finanzierung des Hallenneubaus", "consensus-10", "open",
+      "## Finanzierung\nWie groß ist Dein Widerstand gegen die Wege der Finanzierung? Wer 9 oder 10 "
+      "gibt, begründet das bitte in einem Kommentar (höchstens 120 Zeichen).",
+      "Drei Wege, den Neubau zu bezahlen.",
+      opts("amv25-hb-o", {"Kredit über 20 Jahre", "Sonderumlage der Mitglieder", "Förderprogramm abwarten"}),
+      5);
+  hallenbau["comment_rules"] = rules(3, 120, 2, {9, 10});
+  auto ehrenrat =
+      voting("amv25-ehrenrat", amv, "Wahl des Ehrenrats (drei Stimmen)", "multiple-choice-3", "open",
+             "## Ehrenrat\nDu hast **drei** Stimmen. Schreib zu jeder Stimme kurz, warum.",
+             "Vier Mitglieder kandidieren für drei Plätze.",
+             opts("amv25-er-o", {"Gerda Vollmer", "Ahmet Kaya", "Rita Scholz", "Bernd Lang"}), 5);
+  ehrenrat["comment_rules"] = rules(2, 200, 1);
+  // Its options come only with the voting's details.
+  auto farben = voting("amv25-vereinsfarben", amv, "Neue Vereinsfarben", "single-choice", "open",
+                       "## Vereinsfarben\nZum 125. Geburtstag bekommt der Verein neue Trikots.",
+                       "Welche Farben sollen die neuen Trikots tragen?",
+                       opts("amv25-vf-o", {"Grün-Weiß wie bisher", "Blau-Weiß", "Grün-Gold"}), 5);
+  farben["options_in_details_only"] = true;
+  // A type the client may not know.
+  auto ranking = voting("amv25-prioritaeten", amv, "Rangfolge der Bauvorhaben", "ranking", "open",
+                        "## Rangfolge\nBringe die Bauvorhaben in die Reihenfolge, in der sie kommen sollen.",
+                        "Drei Bauvorhaben nach dem Hallenneubau.",
+                        opts("amv25-pz-o", {"Flutlichtanlage", "Tribüne", "Küche im Vereinsheim"}), 5);
+
+  const auto added = addMissing(
+      state["votings"],
+      nlohmann::json::array(
+          {hallenbau, ehrenrat, farben, ranking,
+           ended("amv25-protokoll", "Genehmigung des Protokolls", "yes-no-rating", "closed",
+                 "## Protokoll\nDas Protokoll der Mitgliederversammlung lag vier Wochen aus.",
+                 opts("amv25-pr-o", {"Genehmigung des Protokolls"})),
+           ended("amv25-versammlungsleitung", "Wahl der Versammlungsleitung", "single-choice", "closed",
+                 "## Versammlungsleitung\nZwei Kandidierende haben gleich viele Stimmen; die Versammlung "
+                 "entscheidet per Los.",
+                 opts("amv25-vl-o", {"Sabine Krämer", "Thomas Berger", "Ines Wolf"})),
+           ended("amv25-beisitz", "Wahl der Beisitzer (zwei Stimmen)", "multiple-choice-2", "finished",
+                 "## Beisitz\nZwei Stimmen je Mitglied.",
+                 opts("amv25-bs-o", {"Lena Hoffmann", "Paul Schröder", "Aylin Demir", "Konrad Beck"})),
+           ended("amv25-kurse", "Neue Kurse im Frühjahr", "multiple-choice-all", "finished",
+                 "## Kurse\nAlle Kurse, die Du unterstützt.",
+                 opts("amv25-ku-o", {"Pilates", "Kinderturnen am Samstag", "Lauftreff", "Schach"})),
+           ended("amv25-trainingszeiten", "Trainingszeiten während der Bauzeit", "consensus-3", "closed",
+                 "## Trainingszeiten\nWie groß ist Dein Widerstand gegen die Vorschläge?",
+                 opts("amv25-tz-o", {"Ausweichen in die Schulturnhalle", "Training nur im Freien",
+                                     "Pause bis zur Eröffnung"})),
+           ended("amv25-jahresbeitrag", "Jahresbeitrag während der Bauzeit", "consensus-5", "finished",
+                 "## Beitrag\nWie groß ist Dein Widerstand gegen die Vorschläge?",
+                 opts("amv25-jb-o", {"Beitrag unverändert", "Baubeitrag von 2 € im Monat",
+                                     "Einmaliger Baubeitrag von 50 €"})),
+           ended(
+               "amv25-rasenplatz", "Nutzung des Rasenplatzes", "consensus-10", "finished",
+               "## Rasenplatz\nWie groß ist Dein Widerstand gegen die Vorschläge?",
+               opts("amv25-rp-o", {"Nur für Spiele", "Auch für Schulsport", "Öffentlich an Wochenenden"}))}));
+
+  // The ended votings are counted from the ballots of the first evening: ties between two
+  // options, options with abstentions only, and an empty (invalid) ballot.
+  struct Counted {
+    const char* id;
+    const char* status;
+    int options;
+    std::vector<std::vector<int>> rows;
+  };
+  const int N = kNoVote;
+  const auto repeat = [](std::vector<int> row, int times) {
+    return std::vector<std::vector<int>>(times, row);
+  };
+  const auto join = [](std::initializer_list<std::vector<std::vector<int>>> parts) {
+    std::vector<std::vector<int>> rows;
+    for (const auto& part : parts) rows.insert(rows.end(), part.begin(), part.end());
+    return rows;
+  };
+  const std::vector<Counted> counted{
+      {"amv25-protokoll", "closed", 1, join({repeat({1}, 9), repeat({0}, 2), repeat({-100}, 1)})},
+      {"amv25-versammlungsleitung", "closed", 3,
+       join({repeat({1, N, N}, 4), repeat({N, 1, N}, 4), repeat({N, N, 1}, 1), repeat({N, N, N}, 1)})},
+      {"amv25-beisitz", "finished", 4,
+       join({repeat({1, 1, N, -100}, 3), repeat({1, 1, N, N}, 2), repeat({N, N, 1, N}, 2)})},
+      {"amv25-kurse", "finished", 4,
+       join({repeat({1, 1, 1, N}, 2), repeat({1, N, N, N}, 3), repeat({N, 1, N, -100}, 1),
+             repeat({1, 1, N, N}, 1)})},
+      {"amv25-trainingszeiten",
+       "closed",
+       3,
+       {{0, 2, -100}, {0, 1, -100}, {1, 2, -100}, {0, 2, -100}, {2, 0, -100}}},
+      {"amv25-jahresbeitrag", "finished", 3, {{0, 1, 4}, {2, 1, 3}, {1, 2, 4}, {1, 0, -100}, {4, 4, 2}}},
+      {"amv25-rasenplatz", "finished", 3, {{0, -100, 7}, {3, -100, 10}, {1, -100, 8}, {2, -100, 9}}},
+  };
+  std::string error;
+  for (const auto& c : counted) {
+    if (std::find(added.begin(), added.end(), c.id) == added.end()) continue;
+    const auto* v = SandboxRecords::findVoting(state, c.id);
+    std::vector<std::string> optionIds;
+    for (const auto& o : (*v)["options"]) optionIds.push_back(o.value("id", ""));
+    addBallots(state, c.id, optionIds, c.rows, "demo-mitglied-amv-");
+    if (!AdminVerbs::setStatusInto(state, c.id, c.status, &error)) return false;
+  }
+  return true;
+}
 }  // namespace
 
 bool DemoData::upgrade(nlohmann::json& state) {
   if (!state.is_object()) return false;
   const auto version = state.find("version");
   if (version != state.end() && version->is_number_integer() && version->get<int>() >= kVersion) return false;
-  if (!addVersion2(state)) return false;
+  const int from = version != state.end() && version->is_number_integer() ? version->get<int>() : 1;
+  if (from < 2 && !addVersion2(state)) return false;
+  if (!addVersion3(state)) return false;
   state["version"] = kVersion;
   return true;
 }

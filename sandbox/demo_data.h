@@ -9,6 +9,11 @@
 // whose votings have all ended (mv-2024); a cooperative election whose lot codes follow no
 // pattern and carry no check digits (vertreterwahl-2025); and a group whose events have ids of
 // the long form "group/event" (ortsverein-nord).
+//
+// Version 3 adds the association's extraordinary meeting (amv-2025): open votings whose rules
+// require comments, one whose options come only with its details, one of a type the client may
+// not know ("ranking"), and counted closed and finished votings of every type with ties, options
+// that got abstentions only and an empty ballot.
 #include <nlohmann/json.hpp>
 
 #include "sandbox_keys.h"
@@ -19,7 +24,7 @@ class DemoData {
  public:
   static constexpr const char* tag = "DemoData";
   // The version of the main server's demo content, kept in its state as "version".
-  static constexpr int kVersion = 2;
+  static constexpr int kVersion = 3;
 
   // Fills an empty state document. False on failure.
   static bool install(nlohmann::json& state, const SandboxKeys& keys);

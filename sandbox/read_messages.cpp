@@ -105,7 +105,8 @@ MessageOutcome ReadMessages::votingDetails(const SignedRequest& req, nlohmann::j
                    "Die Abstimmung '" + *votingId + "' gibt es in dieser Veranstaltung nicht."};
     return out;
   }
-  out.reply = Value::Map{{"Message-Type", "voting-details"}, {"Voting-Data", SandboxRecords::voting(*v)}};
+  out.reply =
+      Value::Map{{"Message-Type", "voting-details"}, {"Voting-Data", SandboxRecords::voting(*v, false)}};
   return out;
 }
 

@@ -24,6 +24,8 @@ enum class RejectionCode : int {
   TooManyChoices = 303,
   UnknownOption = 304,
   CommentTooLong = 305,
+  // A comment the voting's rules require is missing or empty.
+  CommentMissing = 306,
 };
 
 }  // namespace zelvor::sandbox

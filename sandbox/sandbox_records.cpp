@@ -114,7 +114,7 @@ bool SandboxRecords::depositWaiting(const nlohmann::json& state, std::string_vie
   return false;
 }
 
-Value::Map SandboxRecords::voting(const nlohmann::json& v) {
+Value::Map SandboxRecords::voting(const nlohmann::json& v, bool inList) {
   Value::Map m;
   m.set("id", v.value("id", ""));
   m.set("title", v.value("title", ""));
@@ -122,13 +122,15 @@ Value::Map SandboxRecords::voting(const nlohmann::json& v) {
   m.set("status", v.value("status", ""));
   m.set("type", v.value("type", ""));
   m.set("client_data", v.value("client_data", ""));
-  Value::List options;
-  for (const auto& o : v["options"]) {
-    options.push_back(Value(Value::Map{{"id", o.value("id", "")},
-                                       {"name", o.value("name", "")},
-                                       {"client_data", o.value("client_data", "")}}));
+  if (!inList || !v.value("options_in_details_only", false)) {
+    Value::List options;
+    for (const auto& o : v["options"]) {
+      options.push_back(Value(Value::Map{{"id", o.value("id", "")},
+                                         {"name", o.value("name", "")},
+                                         {"client_data", o.value("client_data", "")}}));
+    }
+    m.set("options", std::move(options));
   }
-  m.set("options", std::move(options));
   if (v.contains("result") && v["result"].is_object())
     m.set("voting_result", VotingCounter::resultRecord(v["result"]));
   if (v.contains("comment_rules") && v["comment_rules"].is_object())
@@ -146,7 +148,7 @@ Value::List SandboxRecords::votingsOfEvent(const nlohmann::json& state, std::str
   for (const auto& v : state["votings"]) {
     if (v.value("event_id", "") != eventId) continue;
     if (!status.empty() && status != "all" && v.value("status", "") != status) continue;
-    list.push_back(Value(voting(v)));
+    list.push_back(Value(voting(v, true)));
   }
   return list;
 }

@@ -27,7 +27,10 @@ class SandboxRecords {
   // `lot_code_deposited` is true when a deposit waits for participantId (may be empty).
   static Value::Map event(const nlohmann::json& state, const nlohmann::json& event, bool includeOpenVotings,
                           bool includeVotingCount, const std::string& participantId);
-  static Value::Map voting(const nlohmann::json& voting);
+  // inList: the record as a list of votings carries it (event list, event details, voting
+  // list): a voting marked "options_in_details_only" has no options there, and a client must ask
+  // for its details to get them.
+  static Value::Map voting(const nlohmann::json& voting, bool inList);
   static Value::List votingsOfEvent(const nlohmann::json& state, std::string_view eventId,
                                     std::string_view status);
   static Value::Map participantsCounts(const nlohmann::json& state, std::string_view eventId);

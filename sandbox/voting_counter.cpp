@@ -34,20 +34,35 @@ int VotingCounter::maxChoices(const std::string& type) {
 }
 
 namespace {
-int commentMax(const nlohmann::json& voting) {
-  if (!voting.contains("comment_rules")) return -1;
+int ruleInt(const nlohmann::json& voting, const char* key) {
+  if (!voting.contains("comment_rules") || !voting["comment_rules"].is_object()) return -1;
   const auto& rules = voting["comment_rules"];
-  if (rules.contains("max_length") && rules["max_length"].is_number_integer())
-    return rules["max_length"].get<int>();
+  if (rules.contains(key) && rules[key].is_number_integer()) return rules[key].get<int>();
   return -1;
 }
 
-int acceptance(const nlohmann::json& voting) {
-  if (!voting.contains("comment_rules")) return -1;
-  const auto& rules = voting["comment_rules"];
-  if (rules.contains("acceptance") && rules["acceptance"].is_number_integer())
-    return rules["acceptance"].get<int>();
-  return -1;
+// Whether the rules ask for a comment on an option given this vote: every voted option under
+// mandate type 1, a vote among the mandate values under type 2; only where option comments are
+// taken at all (acceptance 2 or 3).
+bool optionCommentRequired(const nlohmann::json& voting, int vote) {
+  const int accept = ruleInt(voting, "acceptance");
+  if (accept != 2 && accept != 3) return false;
+  const int mandate = ruleInt(voting, "mandate_type");
+  if (mandate == 1) return true;
+  if (mandate != 2) return false;
+  const auto& values = voting["comment_rules"].value("mandate_values", nlohmann::json::array());
+  if (!values.is_array()) return false;
+  for (const auto& v : values) {
+    if (v.is_number_integer() && v.get<int>() == vote) return true;
+  }
+  return false;
+}
+
+std::string optionName(const nlohmann::json& voting, const std::string& id) {
+  for (const auto& o : voting["options"]) {
+    if (o.value("id", "") == id) return o.value("name", id);
+  }
+  return id;
 }
 
 size_t charCount(const std::string& text) {
@@ -75,8 +90,8 @@ VotingCounter::Checked VotingCounter::check(const nlohmann::json& voting, const 
   }
   std::set<std::string> optionIds;
   for (const auto& o : voting["options"]) optionIds.insert(o.value("id", ""));
-  const int maxLen = commentMax(voting);
-  const int accept = acceptance(voting);
+  const int maxLen = ruleInt(voting, "max_length");
+  const int accept = ruleInt(voting, "acceptance");
   std::set<std::string> seen;
   int choices = 0;
   nlohmann::json stored = nlohmann::json::array();
@@ -146,6 +161,15 @@ VotingCounter::Checked VotingCounter::check(const nlohmann::json& voting, const 
       return out;
     }
   }
+  // The client sends a mandatory comment even when it is empty; the server holds the rule.
+  for (const auto& entry : stored) {
+    if (!entry["vote"].is_number_integer() || !entry["comment"].get<std::string>().empty()) continue;
+    const std::string id = entry["id"].get<std::string>();
+    if (!optionCommentRequired(voting, entry["vote"].get<int>())) continue;
+    out.refusal = Refusal{RejectionCode::CommentMissing,
+                          "Zur Option „" + optionName(voting, id) + "“ fehlt der verlangte Kommentar."};
+    return out;
+  }
   out.ballot = {{"votes", stored}, {"comment", votingComment}};
   return out;
 }
@@ -179,6 +203,10 @@ nlohmann::json VotingCounter::count(const nlohmann::json& voting, const nlohmann
   return {{"participants", participants}, {"invalid", invalid}, {"options", options}};
 }
 
+std::string VotingCounter::voteKey(int vote) {
+  return "vote:" + std::to_string(vote);
+}
+
 Value::Map VotingCounter::resultRecord(const nlohmann::json& stored) {
   Value::Map record;
   record.set("participants", stored.value("participants", 0));
@@ -186,12 +214,12 @@ Value::Map VotingCounter::resultRecord(const nlohmann::json& stored) {
   Value::Map options;
   if (stored.contains("options")) {
     for (const auto& o : stored["options"]) {
-      // A vote key is "<option id>:<vote value>": a text under any YAML reading, where a bare
-      // "0" or "-100" would read as a number. Readers take the value after the last ":".
+      // A vote key is "vote:<value>": a text under any YAML reading, where a bare "0" or
+      // "-100" would read as a number (and "<digits>:<digits>" as a base-60 one). Readers take
+      // the value after the last ":".
       const std::string id = o.value("id", "");
       Value::Map votes;
-      for (const auto& pair : o["votes"])
-        votes.set(id + ":" + std::to_string(pair[0].get<int>()), pair[1].get<int>());
+      for (const auto& pair : o["votes"]) votes.set(voteKey(pair[0].get<int>()), pair[1].get<int>());
       options.set(id, votes);
     }
   }

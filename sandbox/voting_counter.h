@@ -33,7 +33,10 @@ class VotingCounter {
   // multiple choice, -1 for the other types, 0 for "multiple-choice" without a number.
   static int maxChoices(const std::string& type);
 
-  // Checks the Votes and Comment of a ballot against the voting.
+  // Checks the Votes and Comment of a ballot against the voting: the scale, the number of
+  // choices, the comments' length in characters (code points) and the comments the rules
+  // require (an option's comment under mandate type 1 for every voted option, under type 2 for a
+  // vote among the mandate values).
   static Checked check(const nlohmann::json& voting, const Value* votes, const Value* comment);
 
   // Counts the ballots (participant id -> ballot) into the stored result form:
@@ -41,9 +44,11 @@ class VotingCounter {
   // A ballot without any vote counts as invalid.
   static nlohmann::json count(const nlohmann::json& voting, const nlohmann::json& ballots);
 
-  // The `voting_result` record of a stored result: per option id a map "<option id>:<value>" ->
-  // count.
+  // The `voting_result` record of a stored result: per option id a map voteKey(value) -> count,
+  // in the order of the type's scale (abstention last).
   static Value::Map resultRecord(const nlohmann::json& stored);
+  // "vote:<value>", e.g. "vote:-100".
+  static std::string voteKey(int vote);
 };
 
 }  // namespace zelvor::sandbox

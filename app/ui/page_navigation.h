@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "async/async.h"
 #include "platform/navigator.h"
 #include "platform/platform.h"
 #include "ui/routes.h"
@@ -39,6 +40,16 @@ inline void goHomePage() {
   auto navigator = Platform::instance().navigator;
   if (!navigator) return;
   if (!navigator->popTo<IndexRoute>()) navigator->replaceAll<IndexRoute>();
+}
+
+// Shows a text (an event's or a voting's description) as a Markdown page on top; nothing for a
+// build without that page. Nothing waits for the page to close.
+inline void showMarkdownPage(std::string title, std::string text) {
+  MarkdownViewArgs args{std::move(title), std::move(text)};
+  auto page = pushPage<MarkdownViewRoute>(std::move(args));
+  if (!page) return;
+  spawn([](Task<std::optional<NoResult>> shown) -> Task<void> { co_await std::move(shown); }(std::move(*page)),
+        "showMarkdownPage");
 }
 
 }  // namespace zelvor

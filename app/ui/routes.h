@@ -10,8 +10,10 @@
 
 namespace zelvor {
 
+class Account;
 class ApiServer;
 class EventController;
+struct Voting;
 struct VotingEvent;
 class Wallet;
 
@@ -92,6 +94,25 @@ struct VotingListRoute {
   using Arg = EventObj;
   using Result = NoResult;
   static constexpr const char* name = "VotingListPage";
+};
+// One voting of an event, as the ballot and the results show it.
+struct VotingArgs {
+  std::shared_ptr<Account> account;  // nullptr for a participant without credentials
+  std::shared_ptr<ApiServer> server;
+  std::shared_ptr<Voting> voting;
+  std::shared_ptr<VotingEvent> event;
+};
+// The ballot of an open voting.
+struct VotingRoute {
+  using Arg = VotingArgs;
+  using Result = NoResult;
+  static constexpr const char* name = "VotingPage";
+};
+// The counted result of a closed or finished voting.
+struct VotingResultRoute {
+  using Arg = VotingArgs;
+  using Result = NoResult;
+  static constexpr const char* name = "VotingResultPage";
 };
 struct AboutRoute {
   using Arg = NoArg;

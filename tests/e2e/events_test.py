@@ -20,6 +20,7 @@ GROUP_BOX = "Bitte wähle eine Gruppe aus"
 GROUP = "TSV Birkenau 1898 e.V."
 EVENT_ID = "mv-2025"
 EVENT = "Ordentliche Mitgliederversammlung 2025"
+DISCHARGE = "Entlastung des Vorstands für 2024"
 NO_EVENTS = "In dieser Gruppe finden zur Zeit keine Veranstaltung statt."
 
 
@@ -80,8 +81,26 @@ class EventsTest(unittest.TestCase):
             screenshot("events_lot_code")
             press(anmelden)
 
-            # The lot page is gone; the event now has a usable account.
-            wait_gone(app, "push button", "Anmelden", timeout=60)
+            # The event's votings open; back from them the lot page is gone and the event has a
+            # usable account.
+            wait_node(app, "label", "Aktive Abstimmungen", timeout=60)
+            screenshot("events_votings")
+
+            # A ballot: "Ja" on every option of the discharge, sent, marked as voted.
+            press(wait_node(app, "push button", DISCHARGE))
+            send = wait_node(app, "push button", "Stimmzettel absenden")
+            yes = wait_for(lambda: [n for n in find_all(app, "radio button", "Ja") if n.showing],
+                           what="the Ja buttons of the ballot")
+            for button in yes:
+                press(button)
+            wait_for(lambda: all(b.checked for b in yes), what="every Ja chosen")
+            screenshot("events_ballot")
+            press(send)
+            item = wait_node(app, "push button", DISCHARGE, timeout=60)
+            wait_for(lambda: "abgestimmt" in item.description, what="the voted mark")
+            screenshot("events_voted")
+            press(wait_node(app, "push button", "Zurück"))
+            wait_gone(app, "push button", "Anmelden")
             tile = wait_node(app, "push button", EVENT)
             # The tile tells screen readers its counts: "neu: …" only with a usable account.
             wait_for(lambda: tile.description.startswith("neu: "), what="the new-votings count of the usable account")

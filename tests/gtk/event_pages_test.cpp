@@ -628,14 +628,16 @@ TEST_F(EventPagesTest, EventListControlsReachTheirOperations) {
   ASSERT_TRUE(pumpUntil([&] { return !c.serverResponse.waiting; }, "the refresh done (offline)"));
   showEvents(c);
 
-  // A usable account opens the voting list (its page comes later: the controller records it).
+  // A usable account opens the voting list of the event.
   tileOf(page, fx.versammlung->name)->clicked();
   pump();
   EXPECT_EQ(c.currentEvent, fx.versammlung);
   EXPECT_EQ(c.selectedEvent, fx.versammlung);
   ASSERT_NE(c.account, nullptr);
   EXPECT_EQ(c.account->eventId, "verein/1");
-  EXPECT_EQ(top<EventListPage>(), &page);
+  EXPECT_TRUE(pumpUntil([this] { return nav().findRoute(VotingListRoute::name) != 0; }, "the voting list"));
+  nav().pop();
+  ASSERT_TRUE(pumpUntil([&] { return top<EventListPage>() == &page; }, "back on the event list"));
   // Without one, the lot-code page opens with this controller and the event.
   auto& lot = openLot(page, fx.satzung);
   EXPECT_EQ(lot.controller(), page.controller());

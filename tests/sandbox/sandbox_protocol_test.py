@@ -234,8 +234,9 @@ class Client:
         return self.signed(m, account)
 
     def ballot(self, account, event_id, voting_id, votes, comment=None):
+        """votes: (option id, vote) or (option id, vote, option comment)."""
         m = {"Message-Type": "ballot", "Event-Id": event_id, "Voting-Id": voting_id,
-             "Votes": [dict(id=i, vote=v) for i, v in votes]}
+             "Votes": [dict(id=v[0], vote=v[1], **({"comment": v[2]} if len(v) > 2 else {})) for v in votes]}
         if comment is not None:
             m["Comment"] = comment
         return self.signed(m, account)
@@ -253,6 +254,7 @@ MV24 = "mv-2024"  # every voting ended
 VW = "vertreterwahl-2025"  # lot codes without pattern and check digits
 ON_JHV = "ortsverein-nord/jahreshauptversammlung-2025"  # event ids of the long form
 ON_VW = "ortsverein-nord/vorstandswahl-2025"
+AMV = "amv-2025"  # open votings next to counted ones of every type
 
 
 class SandboxProtocolTest(unittest.TestCase):
@@ -355,7 +357,8 @@ class SandboxProtocolTest(unittest.TestCase):
         # group -> its events in order, with the voting counts the client's filters and tiles read
         expected = {
             "tsv-birkenau": [(MV, {"idle": "1", "open": "7", "closed": "0", "finished": "1"}),
-                             (MV24, {"idle": "0", "open": "0", "closed": "1", "finished": "2"})],
+                             (MV24, {"idle": "0", "open": "0", "closed": "1", "finished": "2"}),
+                             (AMV, {"idle": "0", "open": "4", "closed": "3", "finished": "4"})],
             "wg-lindenpark": [(UA, {"idle": "0", "open": "2", "closed": "0", "finished": "0"}),
                               (VW, {"idle": "0", "open": "3", "closed": "0", "finished": "0"})],
             "ortsverein-nord": [(ON_JHV, {"idle": "0", "open": "2", "closed": "0", "finished": "0"}),
@@ -388,6 +391,224 @@ class SandboxProtocolTest(unittest.TestCase):
         # ended: a ballot is refused
         account, _ = self.c.redeem(MV24, self.sb.admin("issue-lot-codes", "--event", MV24).strip())
         self.assertRejected(self.c.ballot(account, MV24, "mv24-satzung", [("mv24-sa-o1", 1)]), 301)
+
+    # ------------------------------------------------ the extraordinary meeting: results and special votings
+
+    # voting -> (type, status, participants, invalid, per option suffix: {vote value: count}), as
+    # counted from the ballots the demo content holds.
+    COUNTED = {
+        "amv25-protokoll": ("yes-no-rating", "closed", 12, 0, {"pr-o1": {1: 9, 0: 2, -100: 1}}),
+        "amv25-versammlungsleitung": ("single-choice", "closed", 10, 1, {
+            "vl-o1": {1: 4, -100: 0}, "vl-o2": {1: 4, -100: 0}, "vl-o3": {1: 1, -100: 0}}),
+        "amv25-beisitz": ("multiple-choice-2", "finished", 7, 0, {
+            "bs-o1": {1: 5, -100: 0}, "bs-o2": {1: 5, -100: 0}, "bs-o3": {1: 2, -100: 0}, "bs-o4": {1: 0, -100: 3}}),
+        "amv25-kurse": ("multiple-choice-all", "finished", 7, 0, {
+            "ku-o1": {1: 6, -100: 0}, "ku-o2": {1: 4, -100: 0}, "ku-o3": {1: 2, -100: 0}, "ku-o4": {1: 0, -100: 1}}),
+        "amv25-trainingszeiten": ("consensus-3", "closed", 5, 0, {
+            "tz-o1": {0: 3, 1: 1, 2: 1, -100: 0}, "tz-o2": {0: 1, 1: 1, 2: 3, -100: 0},
+            "tz-o3": {0: 0, 1: 0, 2: 0, -100: 5}}),
+        "amv25-jahresbeitrag": ("consensus-5", "finished", 5, 0, {
+            "jb-o1": {0: 1, 1: 2, 2: 1, 3: 0, 4: 1, -100: 0}, "jb-o2": {0: 1, 1: 2, 2: 1, 3: 0, 4: 1, -100: 0},
+            "jb-o3": {0: 0, 1: 0, 2: 1, 3: 1, 4: 2, -100: 1}}),
+        "amv25-rasenplatz": ("consensus-10", "finished", 4, 0, {
+            "rp-o1": {**dict.fromkeys(range(11), 0), 0: 1, 1: 1, 2: 1, 3: 1, -100: 0},
+            "rp-o2": {**dict.fromkeys(range(11), 0), -100: 4},
+            "rp-o3": {**dict.fromkeys(range(11), 0), 7: 1, 8: 1, 9: 1, 10: 1, -100: 0}}),
+    }
+
+    def votings_of(self, event_id, status="all", client=None):
+        client = client or self.c
+        return client.unsigned({"Message-Type": "voting-list-request", "Date": "2025-01-01T10:00:00+01:00",
+                                "Event-Id": event_id, "Voting-Status": status})["Votings"]
+
+    @staticmethod
+    def counts(result):
+        """A voting_result as {option id: {vote value: count}}; vote keys must read "vote:<integer>"."""
+        out = {}
+        for option, votes in result["options"].items():
+            for key in votes:
+                assert re.fullmatch(r"vote:-?\d+", key), key
+            out[option] = {int(k.rpartition(":")[2]): int(n) for k, n in votes.items()}
+        return out
+
+    def test_results_of_every_type_with_ties_and_abstentions_only(self):
+        details = self.c.unsigned({"Message-Type": "event-details-request", "Event-Id": AMV,
+                                   "Date": "2025-01-01T10:00:00+01:00"})
+        listed = {v["id"]: v for v in self.votings_of(AMV)}
+        for source, votings in (("event details", {v["id"]: v for v in details["Votings"]}), ("voting list", listed)):
+            for voting_id, (vtype, status, participants, invalid, options) in self.COUNTED.items():
+                with self.subTest(source=source, voting=voting_id):
+                    v = votings[voting_id]
+                    self.assertEqual((v["type"], v["status"]), (vtype, status))
+                    result = v["voting_result"]
+                    self.assertEqual((int(result["participants"]), int(result["invalid"])), (participants, invalid))
+                    self.assertEqual(self.counts(result), {"amv25-" + k: c for k, c in options.items()})
+                    # the vote keys come in the scale's order, the abstention last
+                    first = next(iter(result["options"].values()))
+                    self.assertEqual(list(first)[-1], "vote:-100")
+        # Every type of the client is counted here.
+        self.assertEqual({t for t, *_ in self.COUNTED.values()},
+                         {"yes-no-rating", "single-choice", "multiple-choice-2", "multiple-choice-all",
+                          "consensus-3", "consensus-5", "consensus-10"})
+
+        def resistance(counts):
+            pairs = [(k, n) for k, n in counts.items() if k != -100]
+            total = sum(n for _, n in pairs)
+            return sum(k * n for k, n in pairs) / total if total else None
+        # Ties: two choices with the most votes; two consensus options with the same resistance.
+        leitung = self.counts(listed["amv25-versammlungsleitung"]["voting_result"])
+        top = max(c[1] for c in leitung.values())
+        self.assertEqual(sorted(o for o, c in leitung.items() if c[1] == top),
+                         ["amv25-vl-o1", "amv25-vl-o2"])
+        beitrag = self.counts(listed["amv25-jahresbeitrag"]["voting_result"])
+        self.assertAlmostEqual(resistance(beitrag["amv25-jb-o1"]), 1.6)
+        self.assertAlmostEqual(resistance(beitrag["amv25-jb-o2"]), 1.6)
+        # Abstentions only: counted, but nothing else.
+        for voting_id, option in (("amv25-beisitz", "amv25-bs-o4"), ("amv25-trainingszeiten", "amv25-tz-o3"),
+                                  ("amv25-rasenplatz", "amv25-rp-o2")):
+            counts = self.counts(listed[voting_id]["voting_result"])[option]
+            self.assertGreater(counts[-100], 0, option)
+            self.assertEqual(sum(n for k, n in counts.items() if k != -100), 0, option)
+        self.assertIsNone(resistance(self.counts(listed["amv25-rasenplatz"]["voting_result"])["amv25-rp-o2"]))
+        # The operator's view of the same results.
+        printed = self.sb.admin("results", "--voting", "amv25-versammlungsleitung")
+        self.assertEqual(printed.count("meiste Stimmen"), 2, printed)
+        self.assertIn("Teilnehmer: 10, ungültig: 1", printed)
+        printed = self.sb.admin("results", "--voting", "amv25-rasenplatz")
+        self.assertIn("nur Enthaltungen", printed)
+        self.assertIn("Widerstand 8.50", printed)
+
+    def test_closed_voting_listed_next_to_open_ones(self):
+        event = self.event_of("tsv-birkenau", AMV)
+        self.assertEqual(event["voting_count"], {"idle": "0", "open": "4", "closed": "3", "finished": "4"})
+        self.assertEqual(len(event["open_votings"]), 4)
+        closed = self.votings_of(AMV, "closed")
+        self.assertEqual(sorted(v["id"] for v in closed),
+                         ["amv25-protokoll", "amv25-trainingszeiten", "amv25-versammlungsleitung"])
+        for v in closed:
+            self.assertEqual(v["status"], "closed")
+            self.assertTrue(v["voting_result"]["options"], v["id"])
+        # the open votings carry no result
+        self.assertTrue(all("voting_result" not in v for v in self.votings_of(AMV, "open")))
+
+    def test_vote_keys_are_texts_under_a_strict_reader(self):
+        def results(node):
+            if isinstance(node, dict):
+                if "voting_result" in node:
+                    yield node["voting_result"]
+                for v in node.values():
+                    yield from results(v)
+            elif isinstance(node, list):
+                for v in node:
+                    yield from results(v)
+        for name, request in (
+                ("event details", {"Message-Type": "event-details-request", "Event-Id": AMV}),
+                ("voting list", {"Message-Type": "voting-list-request", "Event-Id": AMV, "Voting-Status": "all"}),
+                ("event list", {"Message-Type": "event-list-request", "Group-Id": "tsv-birkenau",
+                                "Include-Voting-Count": True, "Include-Open-Votings": True})):
+            with self.subTest(reply=name):
+                body = self.sb.post(to_yaml(dict(request, Date="2025-01-01T10:00:00+01:00")) + "\n")
+                self.c.verify(body)
+                found = list(results(yaml.safe_load(body)))
+                if name != "event list":  # the event list carries only open votings
+                    self.assertEqual(len(found), len(self.COUNTED))
+                for result in found:
+                    self.assertIsInstance(result["participants"], int)
+                    for option, votes in result["options"].items():
+                        self.assertIsInstance(option, str)
+                        for key, count in votes.items():
+                            self.assertIsInstance(key, str, option)
+                            self.assertRegex(key, r"^vote:-?\d+$")
+                            self.assertIsInstance(count, int)
+
+    def test_options_only_in_the_votings_details(self):
+        listings = {
+            "voting list": self.votings_of(AMV),
+            "event details": self.c.unsigned({"Message-Type": "event-details-request", "Event-Id": AMV,
+                                              "Date": "2025-01-01T10:00:00+01:00"})["Votings"],
+            "event list": self.event_of("tsv-birkenau", AMV)["open_votings"],
+        }
+        for name, votings in listings.items():
+            with self.subTest(listing=name):
+                farben = [v for v in votings if v["id"] == "amv25-vereinsfarben"][0]
+                self.assertNotIn("options", farben)
+                self.assertEqual(farben["type"], "single-choice")
+                # the others keep theirs
+                self.assertTrue(all(v.get("options") for v in votings if v["id"] != "amv25-vereinsfarben"))
+        account, _ = self.c.redeem(AMV, self.sb.admin("issue-lot-codes", "--event", AMV).strip())
+        details = self.c.signed({"Message-Type": "voting-details-request", "Event-Id": AMV,
+                                 "Voting-Id": "amv25-vereinsfarben", "Date": "2025-01-01T10:00:00+01:00"}, account)
+        options = details["Voting-Data"]["options"]
+        self.assertEqual([(o["id"], o["name"]) for o in options],
+                         [("amv25-vf-o1", "Grün-Weiß wie bisher"), ("amv25-vf-o2", "Blau-Weiß"),
+                          ("amv25-vf-o3", "Grün-Gold")])
+        self.assertOk(self.c.ballot(account, AMV, "amv25-vereinsfarben",
+                                    [(o["id"], 1 if i == 2 else None) for i, o in enumerate(options)]))
+
+    def test_unknown_type_is_listed_and_its_ballots_refused(self):
+        ranking = [v for v in self.votings_of(AMV) if v["id"] == "amv25-prioritaeten"][0]
+        self.assertEqual((ranking["type"], ranking["status"]), ("ranking", "open"))
+        self.assertEqual(len(ranking["options"]), 3)
+        self.assertIn("amv25-prioritaeten", [v["id"] for v in self.event_of("tsv-birkenau", AMV)["open_votings"]])
+        account, _ = self.c.redeem(AMV, self.sb.admin("issue-lot-codes", "--event", AMV).strip())
+        reply = self.c.ballot(account, AMV, "amv25-prioritaeten", [("amv25-pz-o1", 1)])
+        self.assertRejected(reply, 302)
+        self.assertIn("ranking", reply["Rejection-Reason"])
+
+    def test_required_and_too_long_comments_are_refused(self):
+        account, _ = self.c.redeem(AMV, self.sb.admin("issue-lot-codes", "--event", AMV).strip())
+        hb, er = "amv25-hallenbau", "amv25-ehrenrat"  # max. 120 / 200 characters
+        rest = [("amv25-hb-o2", 0), ("amv25-hb-o3", 3)]
+        # voting, option votes, voting comment -> None (accepted) or (code, words of the reason)
+        cases = [
+            (hb, [("amv25-hb-o1", 9)] + rest, None, (306, "Kredit über 20 Jahre")),
+            (hb, [("amv25-hb-o1", 10, "   ")] + rest, None, (306, "Kommentar")),
+            (hb, [("amv25-hb-o1", 9, "Zu teuer")] + rest, None, None),
+            (hb, [("amv25-hb-o1", 8)] + rest, None, None),  # 8 needs no word
+            # counted in characters: 120 umlauts are 240 bytes and still fit
+            (hb, [("amv25-hb-o1", 10, "ä" * 120)] + rest, "€" * 120, None),
+            (hb, [("amv25-hb-o1", 10, "ä" * 121)] + rest, None, (305, "120 Zeichen")),
+            (hb, [("amv25-hb-o1", 1)] + rest, "€" * 121, (305, "120 Zeichen")),
+            # every chosen candidate needs a word; the others none
+            (er, [("amv25-er-o1", 1, "Erfahren"), ("amv25-er-o2", 1), ("amv25-er-o3", None)], None,
+             (306, "Ahmet Kaya")),
+            (er, [("amv25-er-o1", 1, "Erfahren"), ("amv25-er-o2", 1, "Fair"), ("amv25-er-o3", None)], None, None),
+            (er, [("amv25-er-o1", 1, "x" * 201)], None, (305, "200 Zeichen")),
+        ]
+        for voting, votes, comment, refused in cases:
+            with self.subTest(voting=voting, votes=[v[:2] + (len(v[2]),) if len(v) > 2 else v for v in votes],
+                              comment=len(comment or "")):
+                reply = self.c.ballot(account, AMV, voting, votes, comment=comment)
+                if refused is None:
+                    self.assertOk(reply)
+                else:
+                    self.assertRejected(reply, refused[0])
+                    self.assertIn(refused[1], reply["Rejection-Reason"])
+
+    def test_finish_counts_the_ballots_for_the_client_and_the_operator(self):
+        voting = "amv25-vereinsfarben"
+        self.addCleanup(self.sb.admin, "open", "--voting", voting)
+        # what earlier ballots of other tests already hold
+        self.sb.admin("finish", "--voting", voting)
+        before = [v for v in self.votings_of(AMV) if v["id"] == voting][0]["voting_result"]
+        self.sb.admin("open", "--voting", voting)
+        self.assertNotIn("voting_result", [v for v in self.votings_of(AMV) if v["id"] == voting][0])
+        for choice in ("amv25-vf-o2", "amv25-vf-o2", "amv25-vf-o1"):
+            account, _ = self.c.redeem(AMV, self.sb.admin("issue-lot-codes", "--event", AMV).strip())
+            self.assertOk(self.c.ballot(account, AMV, voting, [(choice, 1)]))
+        self.assertIn("finished", self.sb.admin("finish", "--voting", voting))
+        after = [v for v in self.votings_of(AMV) if v["id"] == voting][0]
+        self.assertEqual(after["status"], "finished")
+        self.assertEqual(int(after["voting_result"]["participants"]), int(before["participants"]) + 3)
+        old, new = self.counts(before), self.counts(after["voting_result"])
+        self.assertEqual({o: new[o][1] - old[o][1] for o in new},
+                         {"amv25-vf-o1": 1, "amv25-vf-o2": 2, "amv25-vf-o3": 0})
+        printed = self.sb.admin("results", "--voting", voting)
+        self.assertIn(f"Teilnehmer: {int(before['participants']) + 3}", printed)
+        self.assertIn(f"Blau-Weiß: 1={new['amv25-vf-o2'][1]}", printed)
+        # finished: a further ballot is refused
+        account, _ = self.c.redeem(AMV, self.sb.admin("issue-lot-codes", "--event", AMV).strip())
+        self.assertRejected(self.c.ballot(account, AMV, voting, [("amv25-vf-o1", 1)]), 301)
 
     def test_event_without_pattern_has_plain_codes_that_redeem(self):
         rules = self.event_of("wg-lindenpark", VW)["lot_code_rules"]
@@ -573,13 +794,13 @@ class SandboxProtocolTest(unittest.TestCase):
         b, _ = c.redeem(MV, self.codes[2])
         ballots = {
             "mv25-entlastung": [("mv25-entlastung-o1", 1)],
-            "mv25-kassenpruefung": [("mv25-kp-o1", None), ("mv25-kp-o2", 1), ("mv25-kp-o3", None)],
+            # a vote of 1, 4 and 10 must be explained under these votings' rules
+            "mv25-kassenpruefung": [("mv25-kp-o1", None), ("mv25-kp-o2", 1, "Erfahren"), ("mv25-kp-o3", None)],
             "mv25-beisitz": [("mv25-bs-o1", 1), ("mv25-bs-o2", None), ("mv25-bs-o3", 1), ("mv25-bs-o4", None)],
-            "mv25-angebote": [("mv25-an-o1", 1), ("mv25-an-o2", 1), ("mv25-an-o3", 1), ("mv25-an-o4", 1),
-                              ("mv25-an-o5", 1)],
+            "mv25-angebote": [(f"mv25-an-o{i}", 1, "Dafür") for i in range(1, 6)],  # each choice explained
             "mv25-sonntag": [("mv25-so-o1", 2), ("mv25-so-o2", 1), ("mv25-so-o3", 0)],
-            "mv25-beitrag": [("mv25-be-o1", 4), ("mv25-be-o2", 0), ("mv25-be-o3", -100)],
-            "mv25-ruecklage": [("mv25-rl-o1", 10), ("mv25-rl-o2", 5), ("mv25-rl-o3", 0)],
+            "mv25-beitrag": [("mv25-be-o1", 4, "Reicht nicht"), ("mv25-be-o2", 0), ("mv25-be-o3", -100)],
+            "mv25-ruecklage": [("mv25-rl-o1", 10, "Zu früh"), ("mv25-rl-o2", 5), ("mv25-rl-o3", 0)],
         }
         for voting, votes in ballots.items():
             self.assertOk(c.ballot(a, MV, voting, votes, comment="Gut vorbereitet." if voting == "mv25-entlastung" else None))
@@ -743,8 +964,9 @@ class SandboxProtocolTest(unittest.TestCase):
     def test_replayed_signed_requests_are_refused(self):
         c = self.c
         account, credential = c.redeem(MV, self.codes[6])
-        a_votes = [("mv25-rl-o1", 10), ("mv25-rl-o2", 5), ("mv25-rl-o3", 0)]
-        b_votes = [("mv25-rl-o1", 0), ("mv25-rl-o2", 5), ("mv25-rl-o3", 10)]
+        # (below 8: no comment is required)
+        a_votes = [("mv25-rl-o1", 7), ("mv25-rl-o2", 5), ("mv25-rl-o3", 0)]
+        b_votes = [("mv25-rl-o1", 0), ("mv25-rl-o2", 5), ("mv25-rl-o3", 7)]
         m = {"Message-Type": "ballot", "Event-Id": MV, "Voting-Id": "mv25-ruecklage"}
         ballot_a = c.signed_text(dict(m, Votes=[dict(id=i, vote=v) for i, v in a_votes]), account)
         ballot_b = c.signed_text(dict(m, Votes=[dict(id=i, vote=v) for i, v in b_votes]), account)
@@ -1081,6 +1303,44 @@ class OlderDataFolderTest(unittest.TestCase):
             finally:
                 sb.stop()
 
+    def test_second_version_gains_the_extraordinary_meeting_with_its_results(self):
+        with tempfile.TemporaryDirectory() as folder:
+            sb = Sandbox(folder)
+            path = os.path.join(sb.data, "state.json")
+            with open(path) as f:
+                state = json.load(f)
+            state["version"] = 2
+            state["events"] = [e for e in state["events"] if e["id"] != AMV]
+            state["votings"] = [v for v in state["votings"] if v["event_id"] != AMV]
+            state["ballots"] = {k: b for k, b in state["ballots"].items() if not k.startswith("amv25-")}
+            # a voting of version 2 closed anew by the operator keeps its own result
+            state["ballots"]["mv24-hallenzeiten"] = {}
+            for v in state["votings"]:
+                if v["id"] == "mv24-hallenzeiten":
+                    v["result"] = {"participants": 0, "invalid": 0, "options": []}
+            with open(path, "w") as f:
+                json.dump(state, f)
+            sb.start()
+            try:
+                client = Client(sb)
+                client.details()
+                events = client.unsigned({"Message-Type": "event-list-request", "Group-Id": "tsv-birkenau",
+                                          "Include-Voting-Count": True, "Include-Open-Votings": False,
+                                          "Date": "2025-01-01T10:00:00+01:00"})["Events"]
+                self.assertEqual([e["id"] for e in events], [MV, MV24, AMV])
+                self.assertEqual(events[2]["voting_count"], {"idle": "0", "open": "4", "closed": "3", "finished": "4"})
+                votings = {v["id"]: v for v in client.unsigned({
+                    "Message-Type": "event-details-request", "Event-Id": MV24,
+                    "Date": "2025-01-01T10:00:00+01:00"})["Votings"] + client.unsigned({
+                        "Message-Type": "event-details-request", "Event-Id": AMV,
+                        "Date": "2025-01-01T10:00:00+01:00"})["Votings"]}
+                self.assertEqual(votings["amv25-protokoll"]["voting_result"]["participants"], "12")
+                self.assertEqual(votings["mv24-hallenzeiten"]["voting_result"]["participants"], "0")
+                with open(path) as f:
+                    self.assertEqual(json.load(f)["version"], 3)
+            finally:
+                sb.stop()
+
     def test_older_main_server_keeps_its_state_and_gains_the_new_events(self):
         with tempfile.TemporaryDirectory() as folder:
             sb = Sandbox(folder)
@@ -1093,7 +1353,8 @@ class OlderDataFolderTest(unittest.TestCase):
             state["groups"] = [g for g in state["groups"] if g["id"] in ("tsv-birkenau", "wg-lindenpark")]
             state["events"] = [e for e in state["events"] if e["id"] in (MV, UA)]
             state["votings"] = [v for v in state["votings"] if v["event_id"] in (MV, UA)]
-            state["ballots"] = {k: b for k, b in state["ballots"].items() if not k.startswith("mv24-")}
+            kept = {v["id"] for v in state["votings"]}
+            state["ballots"] = {k: b for k, b in state["ballots"].items() if k in kept}
             # ...where a ballot had been cast.
             state["ballots"]["mv25-sonntag"] = {"frueher": {"votes": [{"id": "mv25-so-o1", "vote": 1, "comment": ""}],
                                                             "comment": ""}}
@@ -1108,7 +1369,7 @@ class OlderDataFolderTest(unittest.TestCase):
                                           "Include-Voting-Count": True, "Include-Open-Votings": False,
                                           "Date": "2025-01-01T10:00:00+01:00"})["Events"]
                 self.assertEqual([(e["id"], e["voting_count"]["open"], e["voting_count"]["finished"]) for e in events],
-                                 [(MV, "7", "1"), (MV24, "0", "2")])
+                                 [(MV, "7", "1"), (MV24, "0", "2"), (AMV, "4", "4")])
                 # what the older state held is kept: the code issued before, the counted ballot
                 account, _ = client.redeem(MV, code)
                 self.assertTrue(client.key_check(account))
@@ -1116,7 +1377,7 @@ class OlderDataFolderTest(unittest.TestCase):
                 self.assertIn("Teilnehmer: 1", sb.admin("results", "--voting", "mv25-sonntag"))
                 with open(path) as f:
                     upgraded = json.load(f)
-                self.assertEqual(upgraded["version"], 2)
+                self.assertEqual(upgraded["version"], 3)
             finally:
                 sb.stop()
             # Once brought up to date nothing is added twice.

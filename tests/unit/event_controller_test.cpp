@@ -1,6 +1,8 @@
 // The event list's and the lot-code entry's rules without a network: the check digits, the
 // group icon's colour, the filters, the event tiles' numbers, which card the lot-code page
 // shows and when "Anmelden" may send.
+#include "ui/event/event_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include "controller/main_controller.h"
 #include "fake_platform.h"
 #include "main_controller_harness.h"
+#include "main_loop_pump.h"
 #include "objects/account.h"
 #include "objects/api_server.h"
 #include "objects/group.h"
@@ -19,7 +22,6 @@
 #include "objects/voting_event.h"
 #include "objects/wallet.h"
 #include "test_support.h"
-#include "ui/event/event_controller.h"
 #include "ui/routes.h"
 #include "utils/crc_pass.h"
 #include "wallet_test_util.h"
@@ -27,12 +29,7 @@
 namespace zelvor {
 namespace {
 
-// Runs the main loop until done(), at most `seconds`.
-bool pumpUntil(const std::function<bool()>& done, int seconds = 10) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done() && std::chrono::steady_clock::now() < end) detail::iterateMainContext(false);
-  return done();
-}
+using test::pumpUntil;
 
 struct CrcCase {
   const char* name;
@@ -50,8 +47,14 @@ TEST(CrcPass, CheckDigitsOverAllButTheLastCharacter) {
       {"other separator changes the CRC", 1, 9, "ABCD_EFG3", false},
       {"one character short", 1, 9, "ABCD-EF3", false},
       {"one character long", 1, 9, "ABCD-EFG33", false},
-      {"non-ASCII character counts once", 1, 9, "\xC3\x84" "BCD-EFG0", true},
-      {"non-ASCII with the byte count as length", 1, 10, "\xC3\x84" "BCD-EFG0", false},
+      {"non-ASCII character counts once", 1, 9,
+       "\xC3\x84"
+       "BCD-EFG0",
+       true},
+      {"non-ASCII with the byte count as length", 1, 10,
+       "\xC3\x84"
+       "BCD-EFG0",
+       false},
       {"two check characters: CRC still over n - 1", 2, 4, "1218", true},
       {"two check characters, first one wrong", 2, 4, "1118", false},
       {"check digit as a non-ASCII character", 1, 9, "ABCD-EFG\xC3\xA4", false},
@@ -190,8 +193,8 @@ TEST_F(EventRulesTest, FiltersKeepRunningFinishedAndHeldEvents) {
     std::vector<std::shared_ptr<VotingEvent>> shown;
   };
   const Row rows[] = {
-      {true, false, false, {running, held}},     // the start: "laufende" only
-      {false, true, false, {finished}},          //
+      {true, false, false, {running, held}},  // the start: "laufende" only
+      {false, true, false, {finished}},       //
       {true, true, false, {running, finished, held}},
       {false, false, false, {}},
       {true, false, true, {held}},
@@ -260,7 +263,8 @@ TEST_F(EventRulesTest, AnmeldenFollowsTheCheckDigitsOrAnyEntryWithoutPattern) {
     bool allowed;
   };
   // CRC-32 of "ABCD-EF" is 344026481 (hence 1).
-  for (const Row& r : {Row{"", false}, Row{"ABCD-EF", false}, Row{"ABCD-EF5", false}, Row{"ABCD-EF1", true}}) {
+  for (const Row& r :
+       {Row{"", false}, Row{"ABCD-EF", false}, Row{"ABCD-EF5", false}, Row{"ABCD-EF1", true}}) {
     c->lotCodeTextController->setText(r.entry);
     EXPECT_EQ(c->allowLotCodeSubmit(), r.allowed) << r.entry;
     EXPECT_EQ(c->votingAllowNext(), r.allowed) << r.entry;

@@ -14,6 +14,7 @@
 #include "controller/main_controller.h"
 #include "fake_platform.h"
 #include "main_controller_harness.h"
+#include "main_loop_pump.h"
 #include "objects/account.h"
 #include "objects/api_server.h"
 #include "objects/group.h"
@@ -34,11 +35,7 @@ namespace {
 
 using test::SandboxProcess;
 
-bool pumpUntil(const std::function<bool()>& done, int seconds = 20) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done() && std::chrono::steady_clock::now() < end) detail::iterateMainContext(false);
-  return done();
-}
+using test::pumpUntil;
 
 // Passes every request on, counts the posts (the protocol's requests) and those still running.
 class CountingClient : public HttpClient {

@@ -16,6 +16,7 @@
 #include "controller/main_controller.h"
 #include "fake_platform.h"
 #include "fake_voting_server.h"
+#include "main_loop_pump.h"
 #include "objects/storage/app_box.h"
 #include "objects/storage/user_box.h"
 #include "objects/wallet.h"
@@ -33,12 +34,8 @@ using HS = IndexController::HomeState;
 using Item = IndexController::MenuItem;
 using test::units;
 
-// Runs the main loop until done() (at most 5 s).
-bool pumpUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done() && std::chrono::steady_clock::now() < end) detail::iterateMainContext(false);
-  return done();
-}
+using test::pumpUntil;
+
 void pumpFor(int ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) detail::iterateMainContext(false);

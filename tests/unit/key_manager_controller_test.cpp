@@ -16,6 +16,7 @@
 #include "fake_platform.h"
 #include "fake_voting_server.h"
 #include "main_controller_harness.h"
+#include "main_loop_pump.h"
 #include "objects/api_server.h"
 #include "objects/wallet.h"
 #include "test_support.h"
@@ -46,7 +47,15 @@ const std::string kKeys = "https://vote.test/keys";
 // participant; register and renewal issue the credential. `mode` spoils the status replies.
 class KeyService {
  public:
-  enum class Mode { normal, notJson, http500, transportFailure, credentialWithoutProfile, wrongType, httpRedirect };
+  enum class Mode {
+    normal,
+    notJson,
+    http500,
+    transportFailure,
+    credentialWithoutProfile,
+    wrongType,
+    httpRedirect
+  };
 
   FakeVotingServer::Reply status(const std::string& url) {
     ++statusCalls;
@@ -56,13 +65,15 @@ class KeyService {
       case Mode::http500:
         return HttpResult{500, "Internal Server Error", std::string("{}"), {}, HttpFailure::None};
       case Mode::transportFailure:
-        return HttpResult{std::nullopt, "No reply from server within 10 seconds", std::nullopt, {}, HttpFailure::Transport};
+        return HttpResult{
+            std::nullopt, "No reply from server within 10 seconds", std::nullopt, {}, HttpFailure::Transport};
       case Mode::credentialWithoutProfile:
         return std::string(R"({"credential": ")") + kCredential + "\"}";
       case Mode::wrongType:
         return std::string(R"({"redirect": 17})");
       case Mode::httpRedirect:
-        return std::string(R"({"redirect": "http://evil.test/login", "url_status": ")") + kKeys + "/status?session=" + kToken + "\"}";
+        return std::string(R"({"redirect": "http://evil.test/login", "url_status": ")") + kKeys +
+               "/status?session=" + kToken + "\"}";
       case Mode::normal:
         break;
     }
@@ -70,15 +81,18 @@ class KeyService {
     const bool issue = url.find("/register") != std::string::npos || url.find("/renew") != std::string::npos;
     if (issue) issued = issued || issuesCredential;
     if (!loggedIn) {
-      return std::string(R"({"redirect": ")") + loginHost + "/login" + session + R"(", "url_status": ")" + kKeys +
-             "/status" + session + "\"}";
+      return std::string(R"({"redirect": ")") + loginHost + "/login" + session + R"(", "url_status": ")" +
+             kKeys + "/status" + session + "\"}";
     }
-    std::string record = R"({"profile": {"id": 5, "name": "Demo"}, "participant_id": "p-77", "participant_status": ")" +
-                         std::string(issued ? "complete" : status_) + R"(", "email": "demo@example.org", "email_verified": true, )" +
-                         R"("url_register": ")" + kKeys + "/register" + session + R"(", "url_renewal": ")" + kKeys +
-                         "/renew" + session + R"(", "url_logout": ")" + kKeys + "/logout" + session + "\"";
+    std::string record =
+        R"({"profile": {"id": 5, "name": "Demo"}, "participant_id": "p-77", "participant_status": ")" +
+        std::string(issued ? "complete" : status_) +
+        R"(", "email": "demo@example.org", "email_verified": true, )" + R"("url_register": ")" + kKeys +
+        "/register" + session + R"(", "url_renewal": ")" + kKeys + "/renew" + session +
+        R"(", "url_logout": ")" + kKeys + "/logout" + session + "\"";
     if (issued) record += std::string(R"(, "credential": ")") + kCredential + "\"";
-    if (redirectWhileLoggedIn) record += std::string(R"(, "redirect": ")") + loginHost + "/done" + session + "\"";
+    if (redirectWhileLoggedIn)
+      record += std::string(R"(, "redirect": ")") + loginHost + "/done" + session + "\"";
     return record + "}";
   }
 
@@ -92,12 +106,7 @@ class KeyService {
   int statusCalls = 0;
 };
 
-// Runs the main loop until done() (at most 5 s).
-bool pumpUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done() && std::chrono::steady_clock::now() < end) detail::iterateMainContext(false);
-  return done();
-}
+using test::pumpUntil;
 
 class KeyManagerTest : public ::testing::Test {
  protected:
@@ -115,7 +124,8 @@ class KeyManagerTest : public ::testing::Test {
     pages.push_back(nav->push<ApiServerRoute>());
     pages.push_back(nav->push<ServerUserManagerRoute>(server));
     pages.push_back(nav->push<KeyManagerRoute>(server));
-    c = ControllerRegistry::instance().put(std::make_shared<KeyManagerPageController>(), nav->currentRouteId());
+    c = ControllerRegistry::instance().put(std::make_shared<KeyManagerPageController>(),
+                                           nav->currentRouteId());
     c->initController(server, nav->currentRouteId());
   }
   void TearDown() override {
@@ -284,8 +294,8 @@ TEST_F(KeyManagerTest, InTheErrorStateAStatusCheckReadsTheReplyButGoesNoFurther)
   ASSERT_TRUE(c->keyData);
   std::vector<std::string> labels;
   for (const auto& b : c->errorButtons()) labels.push_back(b.label);
-  EXPECT_EQ(labels, (std::vector<std::string>{"Zurück", "Verifizierung erneut starten", "Check Status", "Logout",
-                                              "Register", "Renewal"}));
+  EXPECT_EQ(labels, (std::vector<std::string>{"Zurück", "Verifizierung erneut starten", "Check Status",
+                                              "Logout", "Register", "Renewal"}));
   tick(3);
   EXPECT_EQ(submissions, 0);
   // Only "Verifizierung erneut starten" leaves the state.
@@ -420,18 +430,19 @@ TEST(KeyManagerHelpers, AddressesAndLogLines) {
   struct Case {
     const char* url;
     bool ok;
-  } cases[] = {{"https://keys.test/status", true},      {"http://localhost:8080/x", true},
-               {"http://127.0.0.1/x", true},            {"http://[::1]:9/x", true},
-               {"http://keys.test/status", false},      {"javascript:alert(1)", false},
-               {"file:///etc/passwd", false},           {"https:///nohost", false},
-               {"ftp://keys.test/", false},             {"", false}};
+  } cases[] = {{"https://keys.test/status", true}, {"http://localhost:8080/x", true},
+               {"http://127.0.0.1/x", true},       {"http://[::1]:9/x", true},
+               {"http://keys.test/status", false}, {"javascript:alert(1)", false},
+               {"file:///etc/passwd", false},      {"https:///nohost", false},
+               {"ftp://keys.test/", false},        {"", false}};
   for (const auto& k : cases) EXPECT_EQ(KeyManagerPageController::acceptableAddress(k.url), k.ok) << k.url;
   EXPECT_EQ(KeyManagerPageController::addressForLog("https://k.test/s?session=abc#x"), "https://k.test/s");
   EXPECT_EQ(KeyManagerPageController::hostOf("https://Keys.TEST:8443/a"), "keys.test");
 
-  const Value record(Value::Map{{"credential", Value("geheim")},
-                                {"url_status", Value("https://k.test/s?session=abc")},
-                                {"profile", Value(Value::Map{{"session_token", Value("t1")}, {"id", Value(3)}})}});
+  const Value record(
+      Value::Map{{"credential", Value("geheim")},
+                 {"url_status", Value("https://k.test/s?session=abc")},
+                 {"profile", Value(Value::Map{{"session_token", Value("t1")}, {"id", Value(3)}})}});
   const std::string line = KeyManagerPageController::recordForLog(record);
   EXPECT_EQ(line.find("geheim"), std::string::npos) << line;
   EXPECT_EQ(line.find("abc"), std::string::npos) << line;
@@ -441,14 +452,14 @@ TEST(KeyManagerHelpers, AddressesAndLogLines) {
 
 TEST(KeyDataTest, FromMap) {
   auto parse = [](const char* json) { return KeyData::fromMap(JsonReader::read(json)->asMap()); };
-  EXPECT_FALSE(parse(R"({"profile": {"id": "a"}})"));               // no participant_id
+  EXPECT_FALSE(parse(R"({"profile": {"id": "a"}})"));                 // no participant_id
   EXPECT_FALSE(parse(R"({"participant_id": "p", "profile": "x"})"));  // profile no object
   auto noId = parse(R"({"participant_id": "p", "profile": {}})");
   ASSERT_TRUE(noId);
   EXPECT_EQ(noId->profileId, "null");
   bool wrong = false;
-  EXPECT_FALSE(KeyData::fromMap(JsonReader::read(R"({"participant_id": "p", "profile": {}, "url_register": 3})")->asMap(),
-                                &wrong));
+  EXPECT_FALSE(KeyData::fromMap(
+      JsonReader::read(R"({"participant_id": "p", "profile": {}, "url_register": 3})")->asMap(), &wrong));
   EXPECT_TRUE(wrong);
 }
 

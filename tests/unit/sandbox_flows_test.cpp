@@ -28,6 +28,7 @@
 #include "objects/group.h"
 #include "objects/lot_code_from_deposit.h"
 #include "objects/server_list_service.h"
+#include "objects/voting_comment.h"
 #include "objects/voting_event.h"
 #include "objects/voting_type.h"
 #include "objects/wallet.h"
@@ -257,6 +258,15 @@ TEST_F(SandboxFlowsOwnSandboxTest, RedeemVoteEveryTypeReplaceCloseAndRead) {
       for (auto& option : voting->options) option.vote = 1;                // yes, or one point of resistance
       if (voting->options.size() > 1) voting->options.back().vote = -100;  // abstention
     }
+    // The comments the voting's rules ask for, written as a participant would into the open box.
+    for (auto& option : voting->options) {
+      if (!option.comment || !voting->commentRules) continue;
+      const bool wanted =
+          option.comment->requested || VotingComment::commentRequiredForOption(*voting->commentRules, option);
+      if (!wanted || !option.vote) continue;
+      option.comment->open = true;
+      option.comment->text = "Begründung";
+    }
     ServerResponse r = send(*account, *event, *voting);
     ASSERT_TRUE(r.isOk()) << ErrorMessage(r).displayText;
     account->saveVoted(voting->id);
@@ -302,6 +312,16 @@ TEST_F(SandboxFlowsOwnSandboxTest, RedeemVoteEveryTypeReplaceCloseAndRead) {
   ASSERT_TRUE(beitrag);
   beitrag->options[0].vote = 7;
   EXPECT_NE(shown(send(*account, *event, *beitrag)).find("(Code: 302)"), std::string::npos);
+  // A comment the rules require, left empty (the client sends it so): refused with a reason.
+  auto kassenpruefung = find(*event, "mv25-kassenpruefung");
+  ASSERT_TRUE(kassenpruefung);
+  ASSERT_TRUE(kassenpruefung->commentRules);
+  kassenpruefung->setVoteSingle(kassenpruefung->options[0]);
+  ASSERT_TRUE(kassenpruefung->options[0].comment);
+  kassenpruefung->options[0].comment->open = true;
+  kassenpruefung->options[0].comment->text = "  ";
+  EXPECT_EQ(shown(send(*account, *event, *kassenpruefung)),
+            "Zur Option „Sabine Krämer“ fehlt der verlangte Kommentar. (Code: 306)");
   // More choices than a multiple-choice voting allows.
   auto beisitz = find(*event, "mv25-beisitz");
   ASSERT_TRUE(beisitz);

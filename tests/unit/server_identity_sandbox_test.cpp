@@ -15,6 +15,7 @@
 #include "controller/main_controller.h"
 #include "fake_platform.h"
 #include "main_controller_harness.h"
+#include "main_loop_pump.h"
 #include "objects/api_server.h"
 #include "objects/wallet.h"
 #include "platform/http_client.h"
@@ -32,12 +33,7 @@ namespace {
 
 using test::SandboxProcess;
 
-// Runs the main loop until done(), at most `seconds`.
-bool pumpUntil(const std::function<bool()>& done, int seconds = 20) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done() && std::chrono::steady_clock::now() < end) detail::iterateMainContext(false);
-  return done();
-}
+using test::pumpUntil;
 
 class ServerIdentitySandboxTest : public ::testing::Test {
  protected:
@@ -78,8 +74,8 @@ class ServerIdentitySandboxTest : public ::testing::Test {
     pages.push_back(nav->push<ApiServerRoute>());
     pages.push_back(nav->push<ServerUserManagerRoute>(server));
     pages.push_back(nav->push<KeyManagerRoute>(server));
-    keyManager =
-        ControllerRegistry::instance().put(std::make_shared<KeyManagerPageController>(), nav->currentRouteId());
+    keyManager = ControllerRegistry::instance().put(std::make_shared<KeyManagerPageController>(),
+                                                    nav->currentRouteId());
     keyManager->initController(server, nav->currentRouteId());
     keyManager->pollInterval = std::chrono::milliseconds(100);
   }
@@ -88,7 +84,8 @@ class ServerIdentitySandboxTest : public ::testing::Test {
     const auto at = loginPage.find("session=");
     const std::string session = loginPage.substr(at + 8, loginPage.find('&', at) - at - 8);
     const std::string action = loginPage.substr(0, loginPage.find('?'));
-    return runSync(HttpClient::create()->post(action, "session=" + session + "&username=demo&password=" + password,
+    return runSync(HttpClient::create()->post(action,
+                                              "session=" + session + "&username=demo&password=" + password,
                                               {{"Content-Type", "application/x-www-form-urlencoded"}}));
   }
   static std::string demoPassword() {
@@ -141,12 +138,16 @@ TEST_F(ServerIdentitySandboxTest, TheIdentityCheckWithTheDemoLogin) {
   ASSERT_TRUE(window && window->open);
   ASSERT_EQ(window->shown.size(), 1u);
   // A few polls pass while the participant reads the page.
-  ASSERT_TRUE(pumpUntil([&] { return keyManager->regStatus == RegStatus::startLogin && !keyManager->keyServerRequest; }));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return keyManager->regStatus == RegStatus::startLogin && !keyManager->keyServerRequest; }));
   HttpResult login = logIn(window->shown[0], password);
   EXPECT_EQ(login.statusCode, std::optional<int>(200));
 
-  ASSERT_TRUE(pumpUntil([&] { return keyManager->regStatus == RegStatus::finish || keyManager->regStatus == RegStatus::error; }));
-  EXPECT_EQ(keyManager->regStatus, RegStatus::finish) << keyManager->serverResponse.errorMessage().value_or("");
+  ASSERT_TRUE(pumpUntil([&] {
+    return keyManager->regStatus == RegStatus::finish || keyManager->regStatus == RegStatus::error;
+  }));
+  EXPECT_EQ(keyManager->regStatus, RegStatus::finish)
+      << keyManager->serverResponse.errorMessage().value_or("");
   EXPECT_FALSE(window->open);
   EXPECT_EQ(keyManager->card(), KeyManagerPageController::Card::finish);
   ASSERT_TRUE(wallet->wallet->userId);
@@ -159,10 +160,8 @@ TEST_F(ServerIdentitySandboxTest, EachKeyServiceFaultEndsInTheErrorCard) {
   auto server = mainServer();
   openKeyManager(server);
   keyManager->statusTimeout = std::chrono::milliseconds(1500);
-  const std::vector<std::vector<std::string>> modes = {{"not-json"},
-                                                       {"http-500"},
-                                                       {"credential-without-profile"},
-                                                       {"slow", "--seconds", "4"}};
+  const std::vector<std::vector<std::string>> modes = {
+      {"not-json"}, {"http-500"}, {"credential-without-profile"}, {"slow", "--seconds", "4"}};
   for (const auto& mode : modes) {
     std::vector<std::string> args{"key-service-fault", "--mode", mode[0]};
     args.insert(args.end(), mode.begin() + 1, mode.end());
@@ -188,7 +187,9 @@ TEST_F(ServerIdentitySandboxTest, ALoginPageOnTheOtherHostNameStillEndsInRegistr
   ASSERT_TRUE(window);
   HttpResult login = logIn(window->shown[0], password);
   EXPECT_EQ(login.statusCode, std::optional<int>(200));
-  ASSERT_TRUE(pumpUntil([&] { return keyManager->regStatus == RegStatus::finish || keyManager->regStatus == RegStatus::error; }));
+  ASSERT_TRUE(pumpUntil([&] {
+    return keyManager->regStatus == RegStatus::finish || keyManager->regStatus == RegStatus::error;
+  }));
   EXPECT_EQ(keyManager->regStatus, RegStatus::finish);
 }
 
@@ -201,7 +202,8 @@ TEST_F(ServerIdentitySandboxTest, ManualRegistrationWithAnIssuedIdAndCode) {
   auto server = mainServer();
   pages.push_back(nav->push<ApiServerRoute>());
   pages.push_back(nav->push<ServerUserManagerRoute>(server));
-  auto c = ControllerRegistry::instance().put(std::make_shared<ServerUserManagerController>(), nav->currentRouteId());
+  auto c = ControllerRegistry::instance().put(std::make_shared<ServerUserManagerController>(),
+                                              nav->currentRouteId());
   c->initController(server, nav->currentRouteId());
 
   // A wrong code first: refused, nothing kept.

@@ -13,6 +13,7 @@
 #include "fake_platform.h"
 #include "fake_voting_server.h"
 #include "main_controller_harness.h"
+#include "main_loop_pump.h"
 #include "objects/api_server.h"
 #include "objects/wallet.h"
 #include "test_support.h"
@@ -48,7 +49,8 @@ class ServerWorld {
   FakeVotingServer::Reply answer(const FakeVotingServer::Request& r) {
     const std::string type = messageType(r);
     if (r.url == kListUrl) {
-      if (listFails) return HttpResult{500, "Internal Server Error", std::string("kaputt"), {}, HttpFailure::None};
+      if (listFails)
+        return HttpResult{500, "Internal Server Error", std::string("kaputt"), {}, HttpFailure::None};
       Value::List list;
       list.emplace_back(Value::Map{{"name", Value("vote.test/")},
                                    {"short_code", Value("VT")},
@@ -57,9 +59,11 @@ class ServerWorld {
       list.emplace_back(Value::Map{{"name", Value("plain.test")},
                                    {"short_code", Value("PL")},
                                    {"description", Value("Ohne Prüfung")}});
-      return fake.reply(Value::Map{{"Message-Type", Value("server-list")}, {"Server-List", Value(list)}}, false);
+      return fake.reply(Value::Map{{"Message-Type", Value("server-list")}, {"Server-List", Value(list)}},
+                        false);
     }
-    const bool withKeys = r.url.find("vote.test") != std::string::npos || r.url.find("Vote.Test") != std::string::npos;
+    const bool withKeys =
+        r.url.find("vote.test") != std::string::npos || r.url.find("Vote.Test") != std::string::npos;
     if (type == "server-details-request") {
       if (wrongServer) return fake.reply(Value::Map{{"Message-Type", Value("server-details")}}, false);
       Value::Map data{{"community", Value(withKeys ? "Mit Prüfung" : "Ohne Prüfung")}};
@@ -76,19 +80,22 @@ class ServerWorld {
     };
     if (type == "key-submission") {
       ++submissions;
-      auto keys = MyEcCrypt::createPublicKeysFromConcat(*crypto::base64Decode(SUtils::mapText(r.map, "Public-Key")));
+      auto keys =
+          MyEcCrypt::createPublicKeysFromConcat(*crypto::base64Decode(SUtils::mapText(r.map, "Public-Key")));
       keys.x.kind = KeyKind::X25519;
       auto credential = MyAesCrypt::decryptMessage(fake.x, SUtils::mapText(r.map, "Credential~"), keys.x);
       const std::string from = SUtils::mapText(r.map, "From");
-      if (!credential || *credential != "0815" || from.rfind("p-77@", 0) != 0) return reject(204, "Falsche Zugangsdaten");
+      if (!credential || *credential != "0815" || from.rfind("p-77@", 0) != 0)
+        return reject(204, "Falsche Zugangsdaten");
       registered = SUtils::mapText(r.map, "Public-Key");
       return fake.reply(Value::Map{{"Message-Type", Value("key-submission-receipt")}});
     }
     if (type == "participant-details-request") {
       ++keyChecks;
       if (registered.empty()) return fake.reply(Value::Map{{"Message-Type", Value("participant-details")}});
-      return fake.reply(Value::Map{{"Message-Type", Value("participant-details")},
-                                   {"Participant-Data", Value(Value::Map{{"public_key", Value(registered)}})}});
+      return fake.reply(
+          Value::Map{{"Message-Type", Value("participant-details")},
+                     {"Participant-Data", Value(Value::Map{{"public_key", Value(registered)}})}});
     }
     return reject(106, "Unbekannt");
   }
@@ -119,7 +126,8 @@ class ServerScreensTest : public ::testing::Test {
   // The server page on the stack with its controller, as the page registers it.
   std::shared_ptr<ApiServerController> openServerPage() {
     page = std::make_shared<std::optional<Task<std::optional<NoResult>>>>(nav->push<ApiServerRoute>());
-    auto c = ControllerRegistry::instance().put(std::make_shared<ApiServerController>(), nav->currentRouteId());
+    auto c =
+        ControllerRegistry::instance().put(std::make_shared<ApiServerController>(), nav->currentRouteId());
     c->initController(nav->currentRouteId());
     return c;
   }
@@ -141,12 +149,7 @@ class ServerScreensTest : public ::testing::Test {
   std::shared_ptr<std::optional<Task<std::optional<NoResult>>>> page;
 };
 
-// Runs the main loop until done() (at most 5 s).
-bool pumpUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done() && std::chrono::steady_clock::now() < end) detail::iterateMainContext(false);
-  return done();
-}
+using test::pumpUntil;
 
 std::vector<std::string> titles(const ApiServerController& c) {
   std::vector<std::string> out;
@@ -160,7 +163,7 @@ TEST_F(ServerScreensTest, ListsTheProfileServersFirstThenTheOffersItDoesNotHold)
   EXPECT_FALSE(c->serverResponse.waiting);
   EXPECT_EQ(titles(*c), (std::vector<std::string>{"vote.test\nAccounts: 1 | ", "plain.test | Ohne Prüfung"}));
   EXPECT_EQ(c->servers[0], held);
-  EXPECT_EQ(held->shortCode, "VT");  // copied from the list
+  EXPECT_EQ(held->shortCode, "VT");                 // copied from the list
   EXPECT_EQ(held->serverUrl, "https://vote.test");  // kept as stored
 }
 
@@ -238,7 +241,7 @@ TEST_F(ServerScreensTest, LeavingThePageWhileTheDetailsRunChangesNothing) {
   c->onServerSelected(plain);
   EXPECT_TRUE(c->serverResponse.waiting);
   c->onServerSelected(c->servers[0]);  // ignored while a request runs
-  nav->popTo<IndexRoute>();             // the participant leaves
+  nav->popTo<IndexRoute>();            // the participant leaves
   gate->complete(true);
   EXPECT_EQ(index->apiServer(), nullptr);
   EXPECT_EQ(nav->top(), "IndexPage");
@@ -290,8 +293,9 @@ TEST_F(ServerUserManagerTest, WeiterNeedsFourCharactersOfTrimmedTextInBothFields
     const char* id;
     const char* code;
     bool allowed;
-  } cases[] = {{"abc", "abcd", false}, {"abcd", "abc", false}, {"abcd", "abcd", true},
-               {"  ab c ", "abcd", true}, {" ab  ", "abcd", false}, {" äöüß ", "1234", true}, {"abcd", "    ", false}};
+  } cases[] = {{"abc", "abcd", false},    {"abcd", "abc", false},   {"abcd", "abcd", true},
+               {"  ab c ", "abcd", true}, {" ab  ", "abcd", false}, {" äöüß ", "1234", true},
+               {"abcd", "    ", false}};
   for (const auto& k : cases) {
     c->participantIdController->setText(k.id);
     c->verificationCodeController->setText(k.code);
@@ -362,11 +366,12 @@ TEST(ServerUserManagerTexts, CardsNameTheHost) {
   const std::string created = ServerUserManagerController::identityCreatedText("vote.test");
   EXPECT_NE(created.find("Zugriff auf vote.test erstellt."), std::string::npos);
   EXPECT_EQ(created.back(), 'n');  // "… zu übertragen", no full stop
-  EXPECT_EQ(ServerUserManagerController::verificationText("vote.test")
-                .rfind("In Deinem aktuellen Benutzerprofil ist keine Teilnehmerkennung für den Server vote.test "
-                       "vorhanden.",
-                       0),
-            0u);
+  EXPECT_EQ(
+      ServerUserManagerController::verificationText("vote.test")
+          .rfind("In Deinem aktuellen Benutzerprofil ist keine Teilnehmerkennung für den Server vote.test "
+                 "vorhanden.",
+                 0),
+      0u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "controller/main_controller.h"
 #include "fake_voting_server.h"
 #include "main_controller_harness.h"
+#include "main_loop_pump.h"
 #include "objects/lot_code_from_deposit.h"
 #include "objects/voting_event.h"
 #include "objects/wallet.h"
@@ -27,12 +28,7 @@ namespace {
 using test::FakeVotingServer;
 using test::messageType;
 
-// Runs the main loop until done() holds; bounded so a broken flow fails instead of hanging.
-bool pumpUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done() && std::chrono::steady_clock::now() < end) detail::iterateMainContext(false);
-  return done();
-}
+using test::pumpUntil;
 
 template <typename T>
 Task<void> into(Task<T> flow, std::shared_ptr<std::optional<T>> out) {

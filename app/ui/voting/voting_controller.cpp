@@ -1,0 +1,247 @@
+#include "ui/voting/voting_controller.h"
+
+#include <algorithm>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "controller/http_controller.h"
+#include "controller/main_controller.h"
+#include "message_type/ballot.h"
+#include "message_type/voting_details_request.h"
+#include "objects/account.h"
+#include "objects/api_server.h"
+#include "objects/voting.h"
+#include "objects/voting_event.h"
+#include "objects/voting_option.h"
+#include "objects/voting_type.h"
+#include "objects/wallet.h"
+#include "platform/dialog_service.h"
+#include "platform/platform.h"
+#include "ui/page_navigation.h"
+#include "utils/log.h"
+#include "utils/s_utils.h"
+
+namespace zelvor {
+namespace {
+const std::set<std::string_view>& knownTypes() {
+  static const std::set<std::string_view> types{"single-choice", "yes-no-rating", "consensus-3", "consensus-5",
+                                                "consensus-10"};
+  return types;
+}
+bool knownType(const std::string& type) {
+  return knownTypes().count(type) || (VotingType::isMultipleChoice(type) && VotingType::getMultipleChoiceCountFromType(type) > 0);
+}
+}  // namespace
+
+VotingController::VotingController(std::shared_ptr<HttpClient> client)
+    : Controller("VotingController"), mainController(MainController::to()), client_(std::move(client)) {}
+
+void VotingController::runFlow(Task<void> flow) { spawnOwned(std::move(flow)); }
+
+void VotingController::initController(std::shared_ptr<ApiServer> server_, std::shared_ptr<Account> account_,
+                                      std::shared_ptr<Voting> voting_, std::shared_ptr<VotingEvent> event,
+                                      int routeId) {
+  server = std::move(server_);
+  account = std::move(account_);
+  voting = std::move(voting_);
+  votingEvent = std::move(event);
+  routeId_ = routeId;
+  hasChanges = false;
+  // A ballot opened again shows the kept choice.
+  selectedOptionId.clear();
+  if (voting && voting->type == "single-choice")
+    for (const auto& option : voting->options)
+      if (option.vote == 1) selectedOptionId = option.id;
+  if (account && !account->userId && server && mainController && mainController->wallet &&
+      mainController->wallet->pwdBytes)
+    server->decryptAccountsUserId(*mainController->wallet->pwdBytes);
+  // A voting the list carried without options (of any known type) fetches them with its details.
+  if (voting && account && voting->options.empty() && knownType(voting->type)) runFlow(_getDetailsFromServer());
+}
+
+Task<void> VotingController::_getDetailsFromServer() {
+  auto self = std::static_pointer_cast<VotingController>(shared_from_this());
+  errorMessage.reset();
+  serverResponse = ServerResponse();
+  serverResponse.waiting = true;
+  updateMe();
+  HttpController http(client_);
+  auto acc = account;
+  auto srv = server;
+  Task<ServerResponse> request = http.serverRequestSigned(
+      *acc, votingDetailsRequest(votingEvent ? votingEvent->id : "", voting->id), *srv, "_getDetailsFromServer");
+  ServerResponse reply = co_await std::move(request);
+  serverResponse = std::move(reply);
+  serverResponse.waiting = false;
+  if (serverResponse.isOk("_getDetailsFromServer") && serverResponse.bodyMap) {
+    const Value* data = serverResponse.bodyMap->find("Voting-Data");
+    const Value* list = data && data->isMap() ? data->asMap().find("options") : nullptr;
+    std::vector<VotingOption> options;
+    if (list && list->isList())
+      for (const auto& item : list->asList())
+        if (auto option = VotingOption::fromMap(item)) options.push_back(std::move(*option));
+    // Options from the details get their comment boxes by the voting's rules, as listed ones do.
+    if (voting->commentRules && (voting->commentRules->acceptance == 2 || voting->commentRules->acceptance == 3)) {
+      const bool mandated = voting->commentRules->mandateType == 1;
+      for (auto& option : options) option.comment = VotingComment{"", mandated, mandated};
+    }
+    voting->options = std::move(options);
+  } else {
+    errorMessage.emplace(serverResponse);
+  }
+  updateMe();
+}
+
+int64_t VotingController::requestedVotesCount(const Voting& voting) {
+  const auto options = static_cast<int64_t>(voting.options.size());
+  if (VotingType::isConsensus(voting.type) || voting.type == "yes-no-rating") return options;
+  if (voting.type == "single-choice") return 1;
+  if (VotingType::isMultipleChoice(voting.type)) {
+    const int64_t n = VotingType::getMultipleChoiceCountFromType(voting.type);
+    return n > 900 ? options : n;
+  }
+  return 0;
+}
+
+int64_t VotingController::requestedVotesCount() const { return voting ? requestedVotesCount(*voting) : 0; }
+
+std::string VotingController::votingTileTitle() const {
+  if (!voting) return "";
+  if (VotingType::isConsensus(voting->type)) return "Wie groß ist Dein Widerstand?";
+  if (voting->type == "yes-no-rating") return "Deine Wahl";
+  const int64_t requested = requestedVotesCount();
+  std::string title = "Deine Auswahl";
+  if (requested < static_cast<int64_t>(voting->options.size()))
+    title += " (max: " + std::to_string(requested) + ")";
+  return title;
+}
+
+bool VotingController::canSend() const {
+  return voting && !voting->options.empty() && knownType(voting->type) && requestedVotesCount() > 0;
+}
+
+bool VotingController::showSendButton() const { return account && canSend(); }
+
+bool VotingController::isVoted(const VotingOption& option) const { return option.vote.has_value(); }
+
+VotingOption* VotingController::optionById(const std::string& optionId) const {
+  if (!voting) return nullptr;
+  for (auto& option : voting->options)
+    if (option.id == optionId) return &option;
+  return nullptr;
+}
+
+void VotingController::_updateCommentBox(VotingOption& option) {
+  if (option.comment && !option.comment->requested && option.comment->text.empty()) option.comment->open = false;
+}
+
+void VotingController::setVotingSingleChoice(const std::string& optionId) {
+  auto* option = optionById(optionId);
+  if (!option) return;
+  voting->setVoteSingle(*option);
+  hasChanges = true;
+  selectedOptionId = optionId;
+  updateMe();
+}
+
+bool VotingController::setVotingMultiple(const std::string& optionId, bool checked) {
+  auto* option = optionById(optionId);
+  if (!option) return false;
+  hasChanges = true;
+  const bool done = voting->setVoteMulti(*option, checked);
+  updateMe();
+  return done;
+}
+
+void VotingController::setVotingValued(const std::string& optionId, int64_t value) {
+  auto* option = optionById(optionId);
+  if (!option) return;
+  option->vote = value;
+  _updateCommentBox(*option);
+  hasChanges = true;
+  updateMe();
+}
+
+std::string VotingController::sendQuestion() const {
+  if (!voting) return "";
+  const auto rated = std::count_if(voting->options.begin(), voting->options.end(),
+                                   [](const VotingOption& o) { return o.vote.has_value(); });
+  if (VotingType::isMultipleChoice(voting->type)) return rated == 0 ? kNothingChosenMessage : "";
+  return rated == requestedVotesCount() ? "" : kIncompleteMessage;
+}
+
+void VotingController::onSend() {
+  if (serverResponse.waiting || !showSendButton()) return;
+  runFlow([](std::shared_ptr<VotingController> self) -> Task<void> {
+    const bool sent = co_await self->sendVotes();
+    if (sent) leavePage(self->routeId_);
+  }(std::static_pointer_cast<VotingController>(shared_from_this())));
+}
+
+bool VotingController::confirmed(const ServerResponse& reply) const {
+  if (!reply.bodyMap) return false;
+  const Value* type = reply.bodyMap->find("Message-Type");
+  if (!type || !type->isText() || type->asText().empty()) return false;
+  const Value* id = reply.bodyMap->find("Voting-Id");
+  return !id || (id->isText() && id->asText() == voting->id);
+}
+
+Task<bool> VotingController::sendVotes(bool askFirst) {
+  auto self = std::static_pointer_cast<VotingController>(shared_from_this());
+  if (!showSendButton() || serverResponse.waiting) co_return false;
+  errorMessage.reset();
+  if (const std::string question = sendQuestion(); askFirst && !question.empty()) {
+    auto dialogs = Platform::instance().dialogs;
+    if (!dialogs) co_return false;
+    const bool yes = co_await dialogs->confirm("", question, "JA", "NEIN");
+    if (!yes) co_return false;
+  }
+  serverResponse = ServerResponse();
+  serverResponse.waiting = true;
+  updateMe();
+  HttpController http(client_);
+  auto acc = account;
+  auto srv = server;
+  Task<ServerResponse> request = http.serverRequestSigned(*acc, ballot(*votingEvent, *voting), *srv, "sendVotes");
+  ServerResponse reply = co_await std::move(request);
+  serverResponse = std::move(reply);
+  serverResponse.waiting = false;
+  if (!serverResponse.isOk("sendVotes")) {
+    errorMessage.emplace(serverResponse);
+    updateMe();
+    co_return false;
+  }
+  // Only a receipt for this voting counts as voted.
+  if (!confirmed(serverResponse)) {
+    serverResponse.setErrorMessage(kNotConfirmed);
+    errorMessage.emplace(serverResponse);
+    updateMe();
+    co_return false;
+  }
+  acc->saveVoted(voting->id);
+  const auto wallet = mainController ? mainController->wallet : nullptr;
+  const bool stored = wallet && mainController ? co_await mainController->saveWallet(wallet) : false;
+  if (!stored) {
+    // The server counted it; the participant must know this device did not record it.
+    serverResponse.setErrorMessage(kNotStored);
+    errorMessage.emplace(serverResponse);
+    updateMe();
+    co_return false;
+  }
+  updateMe();
+  co_return true;
+}
+
+Task<bool> VotingController::onWillPop() {
+  auto self = std::static_pointer_cast<VotingController>(shared_from_this());
+  if (!hasChanges || !account || !showSendButton()) co_return true;
+  auto dialogs = Platform::instance().dialogs;
+  if (!dialogs) co_return true;
+  const bool send = co_await dialogs->confirm(kLeaveTitle, kLeaveMessage, "Absenden", "Nicht absenden");
+  if (!send) co_return true;
+  // A send from here that fails keeps the page open with its message.
+  co_return co_await sendVotes();
+}
+
+}  // namespace zelvor

@@ -1,0 +1,97 @@
+#pragma once
+// VotingController: the ballot of one open voting. The participant's choices live in the
+// voting's options until they are sent; a sent ballot that the server confirmed marks the voting
+// as voted in the event account and is stored with the profile.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "async/task.h"
+#include "controller/controller.h"
+#include "objects/error_message.h"
+#include "objects/server_response.h"
+#include "platform/http_client.h"
+
+namespace zelvor {
+
+class Account;
+class ApiServer;
+class MainController;
+struct Voting;
+struct VotingEvent;
+struct VotingOption;
+
+class VotingController : public Controller {
+ public:
+  static constexpr const char* kSendButton = "Stimmzettel absenden";
+  static constexpr const char* kTooManyOptions = "Anzahl der Optionen überschritten. \n\nMaximale Anzahl: ";
+  static constexpr const char* kIncompleteMessage =
+      "Der Stimmzettel ist nicht vollständig ausgefüllt.\n\nMöchtest Du ihn dennoch absenden?";
+  static constexpr const char* kNothingChosenMessage =
+      "Du hast keine Option ausgewählt.\n\nMöchtest Du den Stimmzettel dennoch absenden?";
+  static constexpr const char* kLeaveTitle = "Stimmzettel verlassen, ohne ihn abzusenden?";
+  static constexpr const char* kLeaveMessage =
+      "Wenn Du Deinen Stimmzettel jetzt noch nicht absenden möchtest, kannst Du das später nachholen.Du kannst "
+      "ihn aber auch jetzt absenden, später noch einmal überarbeiten und dann erneut absenden.\r\nDeine "
+      "bisherigen Einträge bleiben erhalten, bis Du die Anwendung schließt oder über das Funktionsmenü sperrst.";
+  static constexpr const char* kNotStored =
+      "Der Server hat Deinen Stimmzettel gezählt, aber dieses Gerät konnte das nicht speichern.";
+  static constexpr const char* kNotConfirmed = "Der Server hat den Stimmzettel nicht bestätigt.";
+
+  // client: nullptr for HttpClient::create() (tests give a fake).
+  explicit VotingController(std::shared_ptr<HttpClient> client = nullptr);
+
+  ServerResponse serverResponse;
+  std::optional<ErrorMessage> errorMessage;
+  std::shared_ptr<ApiServer> server;
+  std::shared_ptr<Account> account;
+  std::shared_ptr<Voting> voting;
+  std::shared_ptr<VotingEvent> votingEvent;
+  bool hasChanges = false;
+  // The chosen option of a single-choice voting (also when the ballot is opened again).
+  std::string selectedOptionId;
+  std::shared_ptr<MainController> mainController;
+
+  // The page's voting and route; fetches the options when the list carried none.
+  void initController(std::shared_ptr<ApiServer> server, std::shared_ptr<Account> account,
+                      std::shared_ptr<Voting> voting, std::shared_ptr<VotingEvent> event, int routeId);
+  Task<void> _getDetailsFromServer();
+
+  // How many votes the ballot asks for (0 for a type it cannot fill in).
+  int64_t requestedVotesCount() const;
+  static int64_t requestedVotesCount(const Voting& voting);
+  // The vote line's title: "Wie groß ist Dein Widerstand?", "Deine Wahl", "Deine Auswahl[ (max: N)]".
+  std::string votingTileTitle() const;
+  // The ballot can be filled in and sent: a known type with options.
+  bool canSend() const;
+  // The send button shows: an account and a ballot that can be sent.
+  bool showSendButton() const;
+
+  bool isVoted(const VotingOption& option) const;
+  void setVotingSingleChoice(const std::string& optionId);
+  // False (nothing changed) when checking would exceed the maximum.
+  bool setVotingMultiple(const std::string& optionId, bool checked);
+  void setVotingValued(const std::string& optionId, int64_t value);
+
+  // Which question to ask before sending, or none ("" ): an incomplete ballot, or a
+  // multiple-choice ballot with nothing chosen.
+  std::string sendQuestion() const;
+  // "Stimmzettel absenden" (ignored while a send runs).
+  void onSend();
+  // Sends (after the question, when one is due); true when the server confirmed the ballot.
+  Task<bool> sendVotes(bool askFirst = true);
+  // Back: asks when there are unsent changes; a send chosen there that fails keeps the page.
+  Task<bool> onWillPop();
+
+ private:
+  VotingOption* optionById(const std::string& optionId) const;
+  void _updateCommentBox(VotingOption& option);
+  // The reply is a confirmed receipt for this voting.
+  bool confirmed(const ServerResponse& reply) const;
+  void runFlow(Task<void> flow);
+  std::shared_ptr<HttpClient> client_;
+  int routeId_ = 0;
+};
+
+}  // namespace zelvor

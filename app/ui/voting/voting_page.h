@@ -1,0 +1,68 @@
+#pragma once
+// VotingPage: the ballot of one open voting. Route VotingRoute. The voting's info card and one
+// card per option with the control its type asks for (inline rows, a circle that opens the vote
+// pop-up, radio buttons, check boxes), and below the scrolling area the message bar and
+// "Stimmzettel absenden". Leaving with unsent changes asks first.
+#include <gtkmm.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "pages/page.h"
+#include "ui/routes.h"
+#include "ui/voting/voting_controller.h"
+#include "widgets/button_submit.h"
+#include "widgets/error_message_snack_bar.h"
+#include "widgets/my_app_bar.h"
+#include "widgets/scroll_body.h"
+
+namespace zelvor {
+
+class EmbeddedVoting;
+class LoaderBox;
+
+class VotingPage : public Page {
+ public:
+  VotingPage(const PageContext& ctx, const VotingArgs& args);
+
+  void refresh() override;
+  Task<bool> onWillPop() override;
+
+  const std::shared_ptr<VotingController>& controller() const { return controller_; }
+  ButtonSubmit* sendButton() { return send_; }
+  // The inline row of an option (nullptr when its type shows none).
+  EmbeddedVoting* rowOf(const std::string& optionId);
+  Gtk::Overlay& overlay() { return overlay_; }
+
+ private:
+  struct OptionParts {
+    EmbeddedVoting* row = nullptr;
+    Gtk::Box* trailing = nullptr;
+    Gtk::RadioButton* radio = nullptr;
+    Gtk::CheckButton* check = nullptr;
+  };
+  void buildOptions();
+  Gtk::Widget* optionCard(const VotingOption& option);
+  void fillTrailing(const VotingOption& option, OptionParts& parts);
+  bool showInlineConsensus() const;
+
+  std::shared_ptr<VotingController> controller_;
+  bool slowMachine_ = false;
+  MyAppBar bar_;
+  Gtk::Overlay overlay_;
+  Gtk::Box page_{Gtk::ORIENTATION_VERTICAL};
+  ScrollBody body_;
+  LoaderBox* loader_ = nullptr;
+  Gtk::Box column_{Gtk::ORIENTATION_VERTICAL, 8};
+  Gtk::Box options_{Gtk::ORIENTATION_VERTICAL, 8};
+  Gtk::Box bottom_{Gtk::ORIENTATION_VERTICAL, 4};
+  ErrorMessageSnackBar errorBar_;
+  ButtonSubmit* send_ = nullptr;
+  Gtk::RadioButton::Group radioGroup_;
+  std::map<std::string, OptionParts> parts_;
+  size_t builtOptions_ = static_cast<size_t>(-1);
+  bool syncing_ = false;
+};
+
+}  // namespace zelvor

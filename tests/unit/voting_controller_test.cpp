@@ -1,0 +1,229 @@
+// The ballot: how many votes it asks for, its vote line title, when it asks before sending, and
+// against a live sandbox: options fetched with the details, a ballot sent and confirmed, a
+// refused ballot that leaves the voting unvoted, and the leave dialog.
+#include "ui/voting/voting_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+
+#include "async/async.h"
+#include "controller/controller_registry.h"
+#include "controller/main_controller.h"
+#include "fake_platform.h"
+#include "main_controller_harness.h"
+#include "main_loop_pump.h"
+#include "objects/account.h"
+#include "objects/api_server.h"
+#include "objects/credential_response.h"
+#include "objects/voting.h"
+#include "objects/voting_event.h"
+#include "objects/voting_option.h"
+#include "objects/wallet.h"
+#include "sandbox_process.h"
+#include "test_support.h"
+#include "ui/home/index_controller.h"
+#include "ui/routes.h"
+#include "wallet_test_util.h"
+
+namespace zelvor {
+namespace {
+
+using test::SandboxProcess;
+
+using test::pumpUntil;
+
+Voting votingOf(const std::string& type, int options) {
+  Voting v;
+  v.id = "v";
+  v.type = type;
+  for (int i = 0; i < options; ++i) {
+    VotingOption o;
+    o.id = "o" + std::to_string(i);
+    o.name = o.id;
+    v.options.push_back(o);
+  }
+  return v;
+}
+
+TEST(BallotRules, RequestedVotesTitleAndTheQuestionBeforeSending) {
+  struct Row {
+    std::string type;
+    int options;
+    int64_t requested;
+    const char* title;
+    int rated;
+    bool asks;
+  };
+  const Row rows[] = {
+      {"single-choice", 3, 1, "Deine Auswahl (max: 1)", 1, false},
+      {"single-choice", 3, 1, "Deine Auswahl (max: 1)", 0, true},
+      {"multiple-choice-2", 5, 2, "Deine Auswahl (max: 2)", 1, false},
+      {"multiple-choice-2", 5, 2, "Deine Auswahl (max: 2)", 0, true},  // nothing chosen: ask
+      {"multiple-choice-all", 5, 5, "Deine Auswahl", 2, false},
+      {"multiple-choice-3", 5, 3, "Deine Auswahl (max: 3)", 3, false},
+      {"consensus-5", 4, 4, "Wie groß ist Dein Widerstand?", 3, true},
+      {"consensus-5", 4, 4, "Wie groß ist Dein Widerstand?", 4, false},
+      {"yes-no-rating", 2, 2, "Deine Wahl", 2, false},
+      {"ranking", 3, 0, "Deine Auswahl (max: 0)", 3, true},
+  };
+  for (const auto& r : rows) {
+    auto c = std::make_shared<VotingController>();
+    c->voting = std::make_shared<Voting>(votingOf(r.type, r.options));
+    for (int i = 0; i < r.rated; ++i) c->voting->options[i].vote = i == 0 ? -100 : 1;
+    EXPECT_EQ(c->requestedVotesCount(), r.requested) << r.type;
+    EXPECT_EQ(c->votingTileTitle(), r.title) << r.type;
+    EXPECT_EQ(!c->sendQuestion().empty(), r.asks) << r.type << " rated " << r.rated;
+  }
+}
+
+TEST(BallotRules, NoSendButtonForUnknownTypesOrWithoutOptions) {
+  struct Row {
+    std::string type;
+    int options;
+    bool canSend;
+  };
+  for (const Row& r : {Row{"single-choice", 2, true}, Row{"consensus-10", 0, false}, Row{"ranking", 3, false},
+                       Row{"multiple-choice-x", 3, false}, Row{"multiple-choice-all", 3, true}}) {
+    auto c = std::make_shared<VotingController>();
+    c->voting = std::make_shared<Voting>(votingOf(r.type, r.options));
+    EXPECT_EQ(c->canSend(), r.canSend) << r.type;
+    c->account = std::make_shared<Account>(Mode::event);
+    EXPECT_EQ(c->showSendButton(), r.canSend) << r.type;
+  }
+}
+
+TEST(BallotRules, ChoicesKeptAndLimited) {
+  auto c = std::make_shared<VotingController>();
+  c->voting = std::make_shared<Voting>(votingOf("multiple-choice-2", 3));
+  EXPECT_TRUE(c->setVotingMultiple("o0", true));
+  EXPECT_TRUE(c->setVotingMultiple("o1", true));
+  EXPECT_FALSE(c->setVotingMultiple("o2", true));
+  EXPECT_FALSE(c->voting->options[2].vote);
+  EXPECT_TRUE(c->hasChanges);
+
+  // A single-choice ballot opened again shows the kept choice.
+  auto single = std::make_shared<Voting>(votingOf("single-choice", 3));
+  single->options[1].vote = 1;
+  auto again = std::make_shared<VotingController>();
+  again->initController(nullptr, nullptr, single, nullptr, 0);
+  EXPECT_EQ(again->selectedOptionId, "o1");
+  again->setVotingSingleChoice("o2");
+  EXPECT_EQ(again->selectedOptionId, "o2");
+  EXPECT_FALSE(single->options[1].vote);
+  EXPECT_EQ(single->options[2].vote, 1);
+}
+
+class BallotSandboxTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sb = new SandboxProcess(SandboxProcess::Use::SharedIfRunning);
+    if (sb->ok()) setenv("ZELVOR_CA_FILE", sb->caFile().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    unsetenv("ZELVOR_CA_FILE");
+    delete sb;
+    sb = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(sb && sb->ok());
+    mc = test::startMainController((tmp.path() / "data").string());
+    wallet = test::newProfile("Anna", test::units("pw-anna"));
+    runSync(mc->onWalletDecrypted(wallet));
+    server = std::make_shared<ApiServer>(sb->url());
+    ServerResponse details = runSync(server->requestServerDetails());
+    ASSERT_TRUE(details.isOk()) << details.errorMessage().value_or("");
+    wallet->addServer(server);
+    nav->replaceAll<IndexRoute>();
+    const auto codes = sb->issueLotCodes("amv-2025", 1);
+    ASSERT_EQ(codes.size(), 1u);
+    event = std::make_shared<VotingEvent>("amv-2025");
+    CredentialResponse credentials = runSync(wallet->requestCredentialsFromLot(event, codes[0], server, mc));
+    ASSERT_TRUE(credentials.lotOk && credentials.submissionOk);
+    account = credentials.account;
+    ServerResponse list = runSync(event->sVotingListRequest(server, account));
+    ASSERT_TRUE(list.isOk());
+  }
+  void TearDown() override {
+    c.reset();
+    nav->replaceAll<IndexRoute>();
+    test::stopMainController(mc);
+  }
+  std::shared_ptr<Voting> votingById(const std::string& id) {
+    for (const auto& v : event->votings)
+      if (v->id == id) return v;
+    return nullptr;
+  }
+  void open(const std::string& votingId) {
+    auto v = votingById(votingId);
+    ASSERT_TRUE(v) << votingId;
+    pages.push_back(nav->push<VotingRoute>(VotingArgs{account, server, v, event}));
+    c = ControllerRegistry::instance().put(std::make_shared<VotingController>(), nav->currentRouteId());
+    c->initController(server, account, v, event, nav->currentRouteId());
+    ASSERT_TRUE(pumpUntil([&] { return !c->serverResponse.waiting; }));
+  }
+
+  static SandboxProcess* sb;
+  test::TempDir tmp;
+  fakes::FakePlatform platform;
+  std::shared_ptr<fakes::FakeNavigator> nav = platform.navigator;
+  std::shared_ptr<MainController> mc;
+  std::shared_ptr<Wallet> wallet;
+  std::shared_ptr<ApiServer> server;
+  std::shared_ptr<VotingEvent> event;
+  std::shared_ptr<Account> account;
+  std::shared_ptr<VotingController> c;
+  std::vector<Task<std::optional<NoResult>>> pages;
+};
+SandboxProcess* BallotSandboxTest::sb = nullptr;
+
+TEST_F(BallotSandboxTest, OptionsFromTheDetailsAndAConfirmedBallot) {
+  open("amv25-vereinsfarben");
+  EXPECT_FALSE(c->errorMessage);
+  ASSERT_EQ(c->voting->options.size(), 3u);
+  EXPECT_TRUE(c->showSendButton());
+  c->setVotingSingleChoice(c->voting->options[1].id);
+  EXPECT_TRUE(c->sendQuestion().empty());
+  ASSERT_TRUE(runSync(c->sendVotes()));
+  EXPECT_TRUE(account->isVoted("amv25-vereinsfarben"));
+  // A replacing ballot is accepted as well.
+  c->setVotingSingleChoice(c->voting->options[2].id);
+  EXPECT_TRUE(runSync(c->sendVotes()));
+}
+
+TEST_F(BallotSandboxTest, ARefusedBallotLeavesTheVotingUnvotedAndTheEntries) {
+  open("amv25-hallenbau");
+  ASSERT_FALSE(c->voting->options.empty());
+  for (auto& option : c->voting->options) c->setVotingValued(option.id, 11);  // outside the scale
+  EXPECT_FALSE(runSync(c->sendVotes()));
+  ASSERT_TRUE(c->errorMessage);
+  EXPECT_NE(c->serverResponse.errorMessage().value_or("").find("302"), std::string::npos)
+      << c->serverResponse.errorMessage().value_or("");
+  EXPECT_FALSE(account->isVoted("amv25-hallenbau"));
+  EXPECT_EQ(c->voting->options[0].vote, 11);
+}
+
+TEST_F(BallotSandboxTest, LeavingAsksOnlyAfterChangesAndNotSendingClosesWithoutSending) {
+  open("amv25-vereinsfarben");
+  EXPECT_TRUE(runSync(c->onWillPop()));
+  EXPECT_TRUE(platform.dialogs->calls.empty());
+
+  c->setVotingSingleChoice(c->voting->options[0].id);
+  platform.dialogs->answers.push_back(false);  // "Nicht absenden"
+  EXPECT_TRUE(runSync(c->onWillPop()));
+  ASSERT_EQ(platform.dialogs->calls.size(), 1u);
+  EXPECT_EQ(platform.dialogs->calls[0].title, VotingController::kLeaveTitle);
+  EXPECT_FALSE(account->isVoted("amv25-vereinsfarben"));
+
+  // "Absenden" that fails keeps the page: a ballot outside the scale on another voting.
+  open("amv25-hallenbau");
+  for (auto& option : c->voting->options) c->setVotingValued(option.id, 11);
+  platform.dialogs->answers.push_back(true);
+  EXPECT_FALSE(runSync(c->onWillPop()));
+  EXPECT_TRUE(c->errorMessage);
+}
+
+}  // namespace
+}  // namespace zelvor
