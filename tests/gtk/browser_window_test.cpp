@@ -298,6 +298,12 @@ class BrowserWindowTest : public ::testing::Test {
     return result.text;
   }
   static std::string title(const Window& w) { return runScript(w.window->moduleWindow(), "document.title"); }
+  // The page has answered (its title is no longer the question, nor empty while it loads or while
+  // a busy web process has not answered the script yet).
+  static bool answered(const Window& w) {
+    const std::string t = title(w);
+    return t.rfind("granted", 0) == 0 || t.rfind("refused", 0) == 0;
+  }
 
   // The browser windows shown (and with hidden, also those closed but not yet destroyed).
   static std::vector<GtkWindow*> browserToplevels(bool hidden = false) {
@@ -499,7 +505,7 @@ TEST_F(BrowserWindowTest, ADownloadIsRefused) {
 TEST_F(BrowserWindowTest, APermissionRequestIsRefused) {
   Window& w = open("127.0.0.1");  // even on the media host: only camera and microphone
   showAndWait(w, site_->url("/geo"));
-  gtktest::pumpUntil([&] { return title(w) != "asking"; }, "the page's answer");
+  gtktest::pumpUntil([&] { return answered(w); }, "the page's answer");
   EXPECT_EQ(title(w), "refused 1");  // PERMISSION_DENIED, not an unavailable position
 }
 
@@ -518,10 +524,10 @@ TEST_F(BrowserWindowTest, CameraAndMicrophoneOnlyForTheMediaHost) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.mediaHost) + " / " + c.pageHost);
     Window& w = open(c.mediaHost);
-    w.window->show(site_->url("/page", c.pageHost));  // makes the module's window
+    showAndWait(w, site_->url("/page", c.pageHost));  // makes the module's window
     WebModule::api()->browser_window_use_mock_media_devices(w.window->moduleWindow());
     showAndWait(w, site_->url("/camera", c.pageHost));
-    gtktest::pumpUntil([&] { return title(w) != "asking"; }, "the page's answer");
+    gtktest::pumpUntil([&] { return answered(w); }, "the page's answer");
     EXPECT_EQ(title(w), c.answer);
     w.window->close();
   }
