@@ -69,10 +69,13 @@ set(ZELVOR_CORE_SOURCES
   app/ui/server_user_manager/key_data.cpp
   app/ui/server_user_manager/key_manager_page_controller.cpp
   app/ui/server_user_manager/server_user_manager_controller.cpp
+  app/ui/voting/comment_box_controller.cpp
   app/ui/voting/consensus_color.cpp
+  app/ui/voting/menu_items.cpp
   app/ui/voting/option_result_view.cpp
   app/ui/voting/voting_controller.cpp
   app/ui/voting/voting_list_controller.cpp
+  app/ui/voting/voting_result_controller.cpp
   app/ui/wallet/create_wallet_controller.cpp
   app/ui/wallet/decrypt_wallet_controller.cpp
   app/ui/wallet/export_wallet.cpp
@@ -141,6 +144,7 @@ set(ZELVOR_CLIENT_SOURCES
   app/ui/voting/voting_list_page.cpp
   app/ui/voting/voting_page.cpp
   app/ui/voting/voting_result_page.cpp
+  app/ui/voting/widgets/comment_box.cpp
   app/ui/voting/widgets/embedded_voting.cpp
   app/ui/voting/widgets/vote_button.cpp
   app/ui/voting/widgets/vote_circle_button.cpp
@@ -149,6 +153,7 @@ set(ZELVOR_CLIENT_SOURCES
   app/ui/voting/widgets/voting_icon_widget.cpp
   app/ui/voting/widgets/voting_info_card.cpp
   app/ui/voting/widgets/voting_list_item.cpp
+  app/ui/voting/widgets/voting_menu_button.cpp
   app/ui/wallet/create_wallet_page.cpp
   app/ui/wallet/decrypt_wallet_page.cpp
   app/ui/wallet/import_wallet_page.cpp

@@ -203,13 +203,15 @@ Task<void> MainController::onWalletDecrypted(std::shared_ptr<Wallet> unlocked) {
   }
 }
 
-Task<void> MainController::onWalletChanged(bool updateNotification) {
+Task<bool> MainController::onWalletChanged(bool updateNotification) {
   auto self = shared_from_this();
-  if (!wallet || !wallet->wallet) co_return;
+  if (!wallet || !wallet->wallet) co_return false;
   wallet->wallet->dateU = Clock::now();
   Task<bool> save = _saveWalletInBox();
   const bool saved = co_await std::move(save);
+  if (!saved) Log::e(tag, "onWalletChanged(): the profile could not be stored");
   if (saved && updateNotification) updateMe();
+  co_return saved;
 }
 
 bool MainController::isCurrentWallet(const Wallet& candidate) const {

@@ -82,8 +82,9 @@ class MainController : public Controller, public WalletSaver {
   // and writes nothing.
   Task<void> onWalletDecrypted(std::shared_ptr<Wallet> unlocked);
   // Stamps the current profile's last use and saves it; listeners are told when
-  // updateNotification and the save succeeded.
-  Task<void> onWalletChanged(bool updateNotification = true);
+  // updateNotification and the save succeeded. False when there is no unlocked profile or the
+  // store could not write it: the caller must say so.
+  Task<bool> onWalletChanged(bool updateNotification = true);
 
   // WalletSaver: wallet is the current profile and unlocked.
   bool isCurrentWallet(const Wallet& candidate) const override;

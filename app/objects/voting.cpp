@@ -1,5 +1,7 @@
 #include "objects/voting.h"
 
+#include <algorithm>
+
 #include "objects/record_reader.h"
 #include "objects/voting_type.h"
 #include "utils/log.h"
@@ -147,6 +149,24 @@ VotingStatusIcon Voting::statusIcon() const {
   if (status == "finished") return {S::BarChartOutlined, C::Black, 0.54};
   if (status == "idle") return {S::PlayCircleFilled, C::Black, 0.45};
   return {S::DeviceUnknown, C::Black, 0.45};
+}
+
+void Voting::keepInputOf(const Voting& older) {
+  auto takeComment = [](std::optional<VotingComment>& fresh, const std::optional<VotingComment>& old) {
+    if (!fresh || !old) return;
+    fresh->text = old->text;
+    fresh->open = old->open || fresh->requested;
+  };
+  // Options that only the voting's details carried are not in a list refresh: keep them.
+  if (options.empty()) options = older.options;
+  for (auto& option : options) {
+    auto it = std::find_if(older.options.begin(), older.options.end(),
+                           [&](const VotingOption& o) { return o.id == option.id; });
+    if (it == older.options.end()) continue;
+    option.vote = it->vote;
+    takeComment(option.comment, it->comment);
+  }
+  takeComment(votingComment, older.votingComment);
 }
 
 }  // namespace zelvor

@@ -61,6 +61,11 @@ struct Voting {
 
   VotingStatusIcon statusIcon() const;
 
+  // A fresh copy of this voting from the server replaces an older one: the participant's input
+  // that only lives in memory (each option's vote and comment by option id, the voting comment)
+  // comes over from the older copy. A comment the new rules ask for stays requested and open.
+  void keepInputOf(const Voting& older);
+
  private:
   // The voting's own option: the given object when it is one of `options`, else the first
   // with its identifier; nullptr when there is none.

@@ -19,6 +19,7 @@
 #include "objects/api_server.h"
 #include "objects/storage/app_box.h"
 #include "objects/storage/user_box.h"
+#include "objects/comment_rules.h"
 #include "objects/voting.h"
 #include "objects/voting_event.h"
 #include "platform/gtk/gtk_navigator.h"
@@ -29,13 +30,16 @@
 #include "ui/voting/voting_list_page.h"
 #include "ui/voting/voting_result_page.h"
 #include "ui/voting/voting_page.h"
+#include "ui/voting/widgets/comment_box.h"
 #include "ui/voting/widgets/embedded_voting.h"
 #include "ui/voting/widgets/vote_button.h"
 #include "ui/voting/widgets/vote_popup.h"
 #include "ui/voting/widgets/voting_info_card.h"
+#include "ui/voting/widgets/voting_menu_button.h"
 #include "utils/date_time.h"
 #include "widgets/card_widget.h"
 #include "widgets/loader_box.h"
+#include "widgets/text_field_widget.h"
 
 namespace fs = std::filesystem;
 
@@ -361,6 +365,148 @@ TEST_F(VotingListPageTest, BallotControlsFollowTheTypeAndSetTheVotes) {
   auto& ranking = openBallot(unknown);
   ASSERT_NE(ranking.sendButton(), nullptr);
   EXPECT_FALSE(ranking.sendButton()->get_visible());
+}
+
+TEST_F(VotingListPageTest, CommentBoxesOpenCloseCountAndRedrawAlone) {
+  auto v = std::make_shared<Voting>();
+  v->id = "hallenbau";
+  v->title = "Neubau der Sporthalle";
+  v->type = "consensus-10";
+  v->status = "open";
+  CommentRules rules;
+  rules.acceptance = 3;
+  rules.maxLength = 12;
+  rules.mandateType = 2;
+  rules.mandateValues = {9, 10};
+  v->commentRules = rules;
+  v->votingComment = VotingComment{};
+  for (const char* name : {"Variante A", "Variante B"}) {
+    VotingOption o;
+    o.id = name;
+    o.name = name;
+    o.comment = VotingComment{};
+    v->options.push_back(o);
+  }
+  pending = nav().push<VotingRoute>(VotingArgs{account, server, v, event});
+  auto* page = dynamic_cast<VotingPage*>(nav().topPage());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(pumpUntil([page] { return page->get_mapped(); }, "the ballot shown"));
+  CommentBox* a = page->commentBoxOf("Variante A");
+  CommentBox* b = page->commentBoxOf("Variante B");
+  CommentBox* whole = page->votingCommentBox();
+  ASSERT_TRUE(a && b && whole);
+  // Closed at first: only the button.
+  EXPECT_FALSE(a->cardShown());
+  EXPECT_EQ(a->toggleButton().get_label(), "Kommentar verfassen");
+  EXPECT_TRUE(a->toggleButton().get_sensitive());
+  shot("comment_boxes_closed");
+
+  // Opening one box shows its card; typing redraws that box only and counts characters; the
+  // field takes no more than the limit.
+  a->toggleButton().clicked();
+  pump();
+  EXPECT_TRUE(a->cardShown());
+  EXPECT_EQ(a->toggleButton().get_label(), "Kommentar verwerfen");
+  EXPECT_EQ(a->titleLabel().get_text(), "Kommentar");
+  const int otherRedraws = b->redraws() + whole->redraws();
+  auto buffer = a->field()->textView()->get_buffer();
+  buffer->set_text("Zu groß für uns");
+  pump();
+  EXPECT_EQ(v->options[0].comment->text, "Zu groß für ");
+  EXPECT_EQ(a->counterLabel().get_text(), "12/12");
+  EXPECT_EQ(b->redraws() + whole->redraws(), otherRedraws);
+  // The field was not rebuilt: the same widget holds the text.
+  EXPECT_EQ(a->field()->textView()->get_buffer()->get_text(), "Zu groß für ");
+
+  // A vote of 9 makes B's comment mandatory: open, "erwünscht", its button disabled.
+  page->controller()->setVotingValued("Variante B", 9);
+  pump();
+  EXPECT_TRUE(b->cardShown());
+  EXPECT_EQ(b->titleLabel().get_text(), "Kommentar erwünscht");
+  EXPECT_FALSE(b->toggleButton().get_sensitive());
+  shot("comment_boxes_open_and_requested");
+  // Changing the vote to 3 with an empty text closes it again, and it can be opened by hand.
+  page->controller()->setVotingValued("Variante B", 3);
+  pump();
+  EXPECT_FALSE(b->cardShown());
+  EXPECT_TRUE(b->toggleButton().get_sensitive());
+  EXPECT_EQ(b->toggleButton().get_label(), "Kommentar verfassen");
+
+  // "Kommentar verwerfen" closes A and keeps its text, which is then not sent.
+  a->toggleButton().clicked();
+  pump();
+  EXPECT_FALSE(a->cardShown());
+  EXPECT_EQ(v->options[0].comment->text, "Zu groß für ");
+  EXPECT_EQ(v->votingOptionToMap(v->options[0]).find("comment")->asText(), "");
+  // The voting's box sits above the send button and works the same way.
+  whole->toggleButton().clicked();
+  pump();
+  EXPECT_TRUE(whole->cardShown());
+  EXPECT_EQ(accessibleName(*whole->field()->textView()), "Kommentar – Neubau der Sporthalle");
+  whole->field()->textView()->get_buffer()->set_text(" Danke ");
+  pump();
+  EXPECT_EQ(v->ballotVotingComment(), "Danke");
+  shot("comment_box_voting");
+}
+
+TEST_F(VotingListPageTest, TheMenuSwitchesTheSimplifiedDisplayAtOnce) {
+  auto v = std::make_shared<Voting>();
+  v->id = "c5";
+  v->title = "Vereinsheim";
+  v->type = "consensus-5";
+  v->status = "open";
+  VotingOption o;
+  o.id = "o";
+  o.name = "Anbau";
+  v->options.push_back(o);
+  auto toggle = [](VotingMenuButton* menu, bool expectTicked) {
+    Gtk::Menu& opened = menu->open();
+    auto items = opened.get_children();
+    ASSERT_EQ(items.size(), 1u);
+    auto* check = dynamic_cast<Gtk::CheckMenuItem*>(items[0]);
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->get_label(), "Vereinfachte Darstellung (schneller)");
+    EXPECT_EQ(check->get_active(), expectTicked);
+    check->activate();
+  };
+  ASSERT_FALSE(mc->slowMachine);
+  pending = nav().push<VotingRoute>(VotingArgs{account, server, v, event});
+  auto* page = dynamic_cast<VotingPage*>(nav().topPage());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(pumpUntil([page] { return page->get_mapped(); }, "the ballot shown"));
+  ASSERT_NE(page->menuButton(), nullptr);
+  EXPECT_NE(page->rowOf("o"), nullptr);  // consensus-5 has its inline row
+
+  toggle(page->menuButton(), false);
+  ASSERT_TRUE(pumpUntil([page] { return page->slowMachine(); }, "the ballot simplified"));
+  EXPECT_TRUE(mc->slowMachine);
+  auto stored = mc->appBox->getValue(AppBoxEnum::slowMachine);
+  ASSERT_TRUE(stored && stored->isBool());
+  EXPECT_TRUE(stored->asBool());
+  EXPECT_EQ(page->rowOf("o"), nullptr);  // no row for consensus-5 in the simplified display
+  shot("voting_page_simplified");
+
+  toggle(page->menuButton(), true);
+  ASSERT_TRUE(pumpUntil([page] { return !page->slowMachine(); }, "the full ballot back"));
+  EXPECT_NE(page->rowOf("o"), nullptr);
+  nav().pop();
+  pump();
+
+  // The results follow the same setting.
+  v->status = "finished";
+  v->votingResult.participants = 2;
+  v->votingResult.optionResults["o"] = {{1, 1}, {3, 1}};
+  pending = nav().push<VotingResultRoute>(VotingArgs{account, server, v, event});
+  auto* results = dynamic_cast<VotingResultPage*>(nav().topPage());
+  ASSERT_NE(results, nullptr);
+  ASSERT_TRUE(pumpUntil([results] { return results->get_mapped(); }, "the results shown"));
+  EXPECT_FALSE(results->slowMachine());
+  toggle(results->menuButton(), false);
+  ASSERT_TRUE(pumpUntil([results] { return results->slowMachine(); }, "the results simplified"));
+  EXPECT_EQ(results->optionCards().size(), 1u);
+  shot("voting_result_page_simplified");
+  toggle(results->menuButton(), true);
+  ASSERT_TRUE(pumpUntil([results] { return !results->slowMachine(); }, "the full results back"));
 }
 
 }  // namespace

@@ -134,6 +134,8 @@ VotingOption* VotingController::optionById(const std::string& optionId) const {
 
 void VotingController::_updateCommentBox(VotingOption& option) {
   if (option.comment && !option.comment->requested && option.comment->text.empty()) option.comment->open = false;
+  // The box looks again whether the new vote asks for a comment.
+  commentBoxes->updateId(option.id);
 }
 
 void VotingController::setVotingSingleChoice(const std::string& optionId) {

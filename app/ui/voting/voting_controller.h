@@ -12,6 +12,7 @@
 #include "objects/error_message.h"
 #include "objects/server_response.h"
 #include "platform/http_client.h"
+#include "ui/voting/comment_box_controller.h"
 
 namespace zelvor {
 
@@ -52,6 +53,8 @@ class VotingController : public Controller {
   // The chosen option of a single-choice voting (also when the ballot is opened again).
   std::string selectedOptionId;
   std::shared_ptr<MainController> mainController;
+  // Shared by the ballot's comment boxes.
+  std::shared_ptr<CommentBoxController> commentBoxes = std::make_shared<CommentBoxController>();
 
   // The page's voting and route; fetches the options when the list carried none.
   void initController(std::shared_ptr<ApiServer> server, std::shared_ptr<Account> account,
@@ -69,6 +72,8 @@ class VotingController : public Controller {
   bool showSendButton() const;
 
   bool isVoted(const VotingOption& option) const;
+  // The voting's option with this id (nullptr when there is none).
+  VotingOption* optionById(const std::string& optionId) const;
   void setVotingSingleChoice(const std::string& optionId);
   // False (nothing changed) when checking would exceed the maximum.
   bool setVotingMultiple(const std::string& optionId, bool checked);
@@ -85,7 +90,6 @@ class VotingController : public Controller {
   Task<bool> onWillPop();
 
  private:
-  VotingOption* optionById(const std::string& optionId) const;
   void _updateCommentBox(VotingOption& option);
   // The reply is a confirmed receipt for this voting.
   bool confirmed(const ServerResponse& reply) const;

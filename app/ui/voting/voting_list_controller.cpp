@@ -61,8 +61,18 @@ Task<ServerResponse> VotingListController::_requestVotings() {
     co_return none;
   }
   auto current = event;
+  // Unsent input stays in memory until the client closes, also over a refresh.
+  const auto before = current->votings;
   Task<ServerResponse> request = current->sVotingListRequest(server, account, client_);
   ServerResponse reply = co_await std::move(request);
+  for (const auto& voting : current->votings) {
+    if (!voting) continue;
+    for (const auto& old : before)
+      if (old && old != voting && old->id == voting->id) {
+        voting->keepInputOf(*old);
+        break;
+      }
+  }
   activeVotings.clear();
   pastVotings.clear();
   for (const auto& voting : current->votings) {

@@ -3,6 +3,7 @@
 #include "controller/controller_registry.h"
 #include "controller/main_controller.h"
 #include "objects/voting.h"
+#include "objects/voting_comment.h"
 #include "objects/voting_event.h"
 #include "objects/voting_option.h"
 #include "objects/voting_type.h"
@@ -11,12 +12,14 @@
 #include "platform/platform.h"
 #include "ui/page_navigation.h"
 #include "ui/voting/consensus_color.h"
+#include "ui/voting/widgets/comment_box.h"
 #include "ui/voting/widgets/embedded_voting.h"
 #include "ui/voting/widgets/vote_circle_button.h"
 #include "ui/voting/widgets/vote_popup.h"
 #include "ui/voting/widgets/vote_square_button.h"
 #include "ui/voting/widgets/voting_icon_widget.h"
 #include "ui/voting/widgets/voting_info_card.h"
+#include "ui/voting/widgets/voting_menu_button.h"
 #include "widgets/card_widget.h"
 #include "widgets/loader_box.h"
 
@@ -42,6 +45,8 @@ VotingPage::VotingPage(const PageContext& ctx, const VotingArgs& args)
   setAppBar(bar_);
   if (auto mc = MainController::to()) slowMachine_ = mc->slowMachine;
   controller_->initController(args.server, args.account, args.voting, args.event, ctx.routeId);
+  menu_ = Gtk::make_managed<VotingMenuButton>(controller_);
+  bar_.addAction(*menu_);
 
   if (args.voting) {
     const auto& v = *args.voting;
@@ -65,6 +70,23 @@ VotingPage::VotingPage(const PageContext& ctx, const VotingArgs& args)
   bottom_.set_margin_end(8);
   bottom_.set_margin_bottom(8);
   bottom_.pack_start(errorBar_, Gtk::PACK_SHRINK);
+  if (args.voting && CommentBoxController::hasVotingBox(*args.voting)) {
+    std::weak_ptr<VotingController> weak = controller_;
+    votingComment_ = Gtk::make_managed<CommentBox>(CommentBox::Params{
+        .controller = controller_->commentBoxes,
+        .id = args.voting->id,
+        .view = [weak]() -> std::optional<CommentBoxController::BoxView> {
+          auto c = weak.lock();
+          if (!c || !c->voting || !CommentBoxController::hasVotingBox(*c->voting)) return std::nullopt;
+          return CommentBoxController::forVoting(*c->voting);
+        },
+        .comment = [weak]() -> VotingComment* {
+          auto c = weak.lock();
+          return c && c->voting && c->voting->votingComment ? &*c->voting->votingComment : nullptr;
+        },
+        .subject = args.voting->title});
+    bottom_.pack_start(*votingComment_, Gtk::PACK_SHRINK);
+  }
   if (controller_->account) {
     send_ = Gtk::make_managed<ButtonSubmit>(VotingController::kSendButton, true, false, nullptr,
                                             ButtonMain::styleVoting);
@@ -89,6 +111,11 @@ bool VotingPage::showInlineConsensus() const {
   return !slowMachine_;
 }
 
+CommentBox* VotingPage::commentBoxOf(const std::string& optionId) {
+  auto it = parts_.find(optionId);
+  return it == parts_.end() ? nullptr : it->second.comment;
+}
+
 EmbeddedVoting* VotingPage::rowOf(const std::string& optionId) {
   auto it = parts_.find(optionId);
   return it == parts_.end() ? nullptr : it->second.row;
@@ -96,6 +123,13 @@ EmbeddedVoting* VotingPage::rowOf(const std::string& optionId) {
 
 void VotingPage::refresh() {
   const auto& c = *controller_;
+  // The menu changed the simplified display: the option cards are built anew.
+  const auto mc = MainController::to();
+  const bool slow = mc && mc->slowMachine;
+  if (slow != slowMachine_) {
+    slowMachine_ = slow;
+    builtOptions_ = static_cast<size_t>(-1);
+  }
   if (c.voting && c.voting->options.size() != builtOptions_) buildOptions();
   syncing_ = true;
   if (c.voting)
@@ -110,8 +144,11 @@ void VotingPage::refresh() {
       if (parts.check && parts.check->get_active() != option.vote.has_value())
         parts.check->set_active(option.vote.has_value());
       if (parts.trailing && !parts.radio && !parts.check) fillTrailing(option, parts);
+      // A vote may make a comment mandatory or close an empty one.
+      if (parts.comment) parts.comment->redraw();
     }
   syncing_ = false;
+  if (votingComment_) votingComment_->redraw();
   if (send_) {
     send_->set_visible(c.showSendButton());
     std::weak_ptr<VotingController> weak = controller_;
@@ -228,6 +265,24 @@ Gtk::Widget* VotingPage::optionCard(const VotingOption& option) {
       box->pack_start(*embedded, Gtk::PACK_SHRINK);
       parts.row = embedded;
     }
+  }
+  if (CommentBoxController::hasOptionBox(*c.voting, option)) {
+    parts.comment = Gtk::make_managed<CommentBox>(CommentBox::Params{
+        .controller = c.commentBoxes,
+        .id = option.id,
+        .view = [weak, id]() -> std::optional<CommentBoxController::BoxView> {
+          auto ctl = weak.lock();
+          VotingOption* o = ctl && ctl->voting && ctl->voting->commentRules ? ctl->optionById(id) : nullptr;
+          if (!o || !o->comment) return std::nullopt;
+          return CommentBoxController::forOption(*ctl->voting->commentRules, *o);
+        },
+        .comment = [weak, id]() -> VotingComment* {
+          auto ctl = weak.lock();
+          VotingOption* o = ctl ? ctl->optionById(id) : nullptr;
+          return o && o->comment ? &*o->comment : nullptr;
+        },
+        .subject = option.name});
+    box->pack_start(*parts.comment, Gtk::PACK_SHRINK);
   }
   parts_[option.id] = parts;
   return box;

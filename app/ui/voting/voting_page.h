@@ -2,7 +2,9 @@
 // VotingPage: the ballot of one open voting. Route VotingRoute. The voting's info card and one
 // card per option with the control its type asks for (inline rows, a circle that opens the vote
 // pop-up, radio buttons, check boxes), and below the scrolling area the message bar and
-// "Stimmzettel absenden". Leaving with unsent changes asks first.
+// "Stimmzettel absenden". Comment boxes sit in the option cards and, for the whole voting, above
+// the send button. Leaving with unsent changes asks first; the menu switches the simplified
+// display, and the page follows at once.
 #include <gtkmm.h>
 
 #include <map>
@@ -19,8 +21,10 @@
 
 namespace zelvor {
 
+class CommentBox;
 class EmbeddedVoting;
 class LoaderBox;
+class VotingMenuButton;
 
 class VotingPage : public Page {
  public:
@@ -34,6 +38,11 @@ class VotingPage : public Page {
   // The inline row of an option (nullptr when its type shows none).
   EmbeddedVoting* rowOf(const std::string& optionId);
   Gtk::Overlay& overlay() { return overlay_; }
+  // The comment box of an option (nullptr when it has none) and of the whole voting.
+  CommentBox* commentBoxOf(const std::string& optionId);
+  CommentBox* votingCommentBox() { return votingComment_; }
+  VotingMenuButton* menuButton() { return menu_; }
+  bool slowMachine() const { return slowMachine_; }
 
  private:
   struct OptionParts {
@@ -41,6 +50,7 @@ class VotingPage : public Page {
     Gtk::Box* trailing = nullptr;
     Gtk::RadioButton* radio = nullptr;
     Gtk::CheckButton* check = nullptr;
+    CommentBox* comment = nullptr;
   };
   void buildOptions();
   Gtk::Widget* optionCard(const VotingOption& option);
@@ -59,6 +69,8 @@ class VotingPage : public Page {
   Gtk::Box bottom_{Gtk::ORIENTATION_VERTICAL, 4};
   ErrorMessageSnackBar errorBar_;
   ButtonSubmit* send_ = nullptr;
+  CommentBox* votingComment_ = nullptr;
+  VotingMenuButton* menu_ = nullptr;
   Gtk::RadioButton::Group radioGroup_;
   std::map<std::string, OptionParts> parts_;
   size_t builtOptions_ = static_cast<size_t>(-1);

@@ -1,5 +1,6 @@
 #include "ui/voting/voting_result_page.h"
 
+#include "controller/controller_registry.h"
 #include "controller/main_controller.h"
 #include "objects/voting.h"
 #include "objects/voting_option.h"
@@ -11,6 +12,7 @@
 #include "ui/voting/widgets/vote_square_button.h"
 #include "ui/voting/widgets/voting_icon_widget.h"
 #include "ui/voting/widgets/voting_info_card.h"
+#include "ui/voting/widgets/voting_menu_button.h"
 #include "widgets/card_widget.h"
 
 namespace zelvor {
@@ -44,9 +46,35 @@ Gtk::Widget* bar(double height, uint32_t argb) {
 }  // namespace
 
 VotingResultPage::VotingResultPage(const PageContext& ctx, const VotingArgs& args)
-    : Page(ctx.routeId), args_(args), bar_(args.voting ? args.voting->title : std::string()) {
+    : Page(ctx.routeId),
+      args_(args),
+      controller_(ControllerRegistry::instance().put(std::make_shared<VotingResultController>(), ctx.routeId)),
+      bar_(args.voting ? args.voting->title : std::string()) {
   setAppBar(bar_);
+  controller_->initController(args.server, args.account, args.event, args.voting);
+  menu_ = Gtk::make_managed<VotingMenuButton>(controller_);
+  bar_.addAction(*menu_);
+  column_.set_margin_start(8);
+  column_.set_margin_end(8);
+  column_.set_margin_top(8);
+  column_.set_margin_bottom(8);
+  body_.addRow(column_);
+  pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
+  build();
+  show_all();
+  bindController(controller_);
+}
+
+void VotingResultPage::refresh() {
+  // The menu changed the simplified display: the markers and charts are drawn anew.
+  const auto mc = MainController::to();
+  if ((mc && mc->slowMachine) != slowMachine_) build();
+}
+
+void VotingResultPage::build() {
   if (auto mc = MainController::to()) slowMachine_ = mc->slowMachine;
+  for (auto* child : column_.get_children()) gtk_widget_destroy(child->gobj());
+  optionCards_.clear();
   auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   if (args_.voting) {
     const auto& v = *args_.voting;
@@ -62,14 +90,8 @@ VotingResultPage::VotingResultPage(const PageContext& ctx, const VotingArgs& arg
       card->pack_start(*item, Gtk::PACK_SHRINK);
     }
   }
-  column_.set_margin_start(8);
-  column_.set_margin_end(8);
-  column_.set_margin_top(8);
-  column_.set_margin_bottom(8);
   column_.pack_start(*Gtk::make_managed<CardWidget>(CardWidget::Params{.child = card}), Gtk::PACK_SHRINK);
-  body_.addRow(column_);
-  pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
-  show_all();
+  column_.show_all();
 }
 
 Gtk::Widget* VotingResultPage::summary() {

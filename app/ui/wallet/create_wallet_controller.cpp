@@ -109,8 +109,9 @@ Task<void> CreateWalletController::_createAndEncryptWallet(const std::string& pw
 
     step("Encrypt onWalletChanged...");
     co_await mainController->onWalletDecrypted(w);
-    co_await mainController->onWalletChanged();
-    // The save reports no failure of its own: the profile must now be in the store.
+    const bool saved = co_await mainController->onWalletChanged();
+    if (!saved) throw std::runtime_error("the profile could not be stored");
+    // The profile must now be in the store.
     const auto id = w->walletId();
     if (!id || !mainController->getYamlWallet(*id)) throw std::runtime_error("the profile was not saved");
     step("Encrypt onWalletChanged: OK");

@@ -140,7 +140,12 @@ Task<void> ImportController::_onWalletDecrypted(std::shared_ptr<Wallet> unlocked
     co_return;
   }
   co_await mainController->onWalletDecrypted(unlocked);
-  co_await mainController->onWalletChanged();
+  if (!co_await mainController->onWalletChanged()) {
+    // The import must not look done when the store did not take it.
+    errorText = kNotStored;
+    updateMe();
+    co_return;
+  }
   auto nav = Platform::instance().navigator;
   if (nav && nav->currentRouteId() == routeId_) {
     if (unlocked->pwdBytes)

@@ -18,6 +18,8 @@ class Wallet;
 class ImportController : public Controller {
  public:
   static constexpr const char* kWrongFile = "Wrong wallet file";
+  static constexpr const char* kNotStored =
+      "Das Benutzerprofil wurde entsperrt, konnte auf diesem Gerät aber nicht gespeichert werden.";
   static constexpr const char* kBackupFailed =
       "Das gespeicherte Benutzerprofil konnte nicht gesichert werden. Der Import wurde abgebrochen.";
   // An exported profile is a few kilobytes; a larger file is not one.
