@@ -26,6 +26,7 @@
 #include "test_support.h"
 #include "ui/home/index_controller.h"
 #include "ui/routes.h"
+#include "utils/yaml/yaml_converter.h"
 #include "wallet_test_util.h"
 
 namespace zelvor {
@@ -116,10 +117,33 @@ TEST(BallotRules, ChoicesKeptAndLimited) {
   EXPECT_EQ(single->options[2].vote, 1);
 }
 
-class BallotSandboxTest : public ::testing::Test {
+TEST(BallotRules, OnlyAReceiptForThisVotingCountsAsVoted) {
+  const struct {
+    const char* body;  // the verified reply's map; nullptr: none
+    bool receipt;
+  } cases[] = {
+      {"Message-Type: ballot_receipt\nVoting-Id: v", true},
+      {"Message-Type: ballot_receipt", true},  // no Voting-Id: the type alone confirms
+      {"Message-Type: ballot_receipt\nVoting-Id: other", false},
+      {"Message-Type: ballot_receipt\nVoting-Id: 7", false},  // an integer is no voting id
+      {"Message-Type: ''\nVoting-Id: v", false},
+      {"Voting-Id: v", false},
+      {"Message-Type: [a]", false},
+      {nullptr, false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.body ? row.body : "no body");
+    ServerResponse reply;
+    if (row.body) reply.bodyMap = YamlConverter::toMap(row.body);
+    EXPECT_EQ(VotingController::isReceiptFor(reply, "v"), row.receipt);
+  }
+}
+
+template <SandboxProcess::Use kUse>
+class BallotSandboxBase : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    sb = new SandboxProcess(SandboxProcess::Use::SharedIfRunning);
+    sb = new SandboxProcess(kUse);
     if (sb->ok()) setenv("ZELVOR_CA_FILE", sb->caFile().c_str(), 1);
   }
   static void TearDownTestSuite() {
@@ -165,7 +189,7 @@ class BallotSandboxTest : public ::testing::Test {
     ASSERT_TRUE(pumpUntil([&] { return !c->serverResponse.waiting; }));
   }
 
-  static SandboxProcess* sb;
+  static inline SandboxProcess* sb = nullptr;
   test::TempDir tmp;
   fakes::FakePlatform platform;
   std::shared_ptr<fakes::FakeNavigator> nav = platform.navigator;
@@ -177,7 +201,10 @@ class BallotSandboxTest : public ::testing::Test {
   std::shared_ptr<VotingController> c;
   std::vector<Task<std::optional<NoResult>>> pages;
 };
-SandboxProcess* BallotSandboxTest::sb = nullptr;
+// The shared sandbox: ballots that change nothing others read.
+using BallotSandboxTest = BallotSandboxBase<SandboxProcess::Use::SharedIfRunning>;
+// A sandbox of its own: votings are closed and counted.
+using BallotCountingTest = BallotSandboxBase<SandboxProcess::Use::Own>;
 
 TEST_F(BallotSandboxTest, OptionsFromTheDetailsAndAConfirmedBallot) {
   open("amv25-vereinsfarben");
@@ -223,6 +250,115 @@ TEST_F(BallotSandboxTest, LeavingAsksOnlyAfterChangesAndNotSendingClosesWithoutS
   platform.dialogs->answers.push_back(true);
   EXPECT_FALSE(runSync(c->onWillPop()));
   EXPECT_TRUE(c->errorMessage);
+}
+
+TEST_F(BallotSandboxTest, RefusedBallotsSayWhyAndLeaveTheVotingUnvoted) {
+  auto fillComments = [](VotingController& ctl) {
+    for (auto& o : ctl.voting->options)
+      if (o.comment) {
+        o.comment->open = true;
+        o.comment->text = "Begründung zu " + o.name;
+      }
+  };
+  const struct {
+    const char* voting;
+    std::function<void(VotingController&)> fill;
+    const char* code;
+  } cases[] = {
+      {"amv25-ehrenrat",
+       [&](VotingController& ctl) {
+         // Four choices where three are allowed (the page would not let it happen).
+         for (auto& o : ctl.voting->options) o.vote = 1;
+         fillComments(ctl);
+       },
+       "303"},
+      {"amv25-hallenbau",
+       [](VotingController& ctl) {
+         for (auto& o : ctl.voting->options) ctl.setVotingValued(o.id, 3);
+         auto& first = ctl.voting->options[0];
+         first.comment->open = true;
+         first.comment->text = std::string(121, 'x');  // the rules allow 120 characters
+       },
+       "305"},
+      {"amv25-ehrenrat",
+       [](VotingController& ctl) { ctl.setVotingMultiple(ctl.voting->options[0].id, true); },  // its comment empty
+       "306"},
+      {"amv25-hallenbau",
+       [](VotingController& ctl) {
+         for (auto& o : ctl.voting->options) ctl.setVotingValued(o.id, 3);
+         ctl.setVotingValued(ctl.voting->options[1].id, 9);  // 9 asks for a comment
+       },
+       "306"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::string(row.voting) + " " + row.code);
+    open(row.voting);
+    ASSERT_FALSE(c->voting->options.empty());
+    row.fill(*c);
+    EXPECT_FALSE(runSync(c->sendVotes(false)));
+    ASSERT_TRUE(c->errorMessage);
+    EXPECT_NE(c->serverResponse.errorMessage().value_or("").find(row.code), std::string::npos)
+        << c->serverResponse.errorMessage().value_or("");
+    EXPECT_FALSE(account->isVoted(row.voting));
+    // The next case starts from an empty ballot (the voting object is the same).
+    for (auto& o : c->voting->options) {
+      o.vote.reset();
+      if (o.comment) o.comment->text.clear();
+    }
+  }
+}
+
+TEST_F(BallotCountingTest, BallotsOfEachOpenTypeAndAReplacementAreCounted) {
+  // consensus-10 with the comment that a 9 asks for.
+  open("amv25-hallenbau");
+  auto hallenbau = c->voting;
+  for (auto& o : hallenbau->options) c->setVotingValued(o.id, 2);
+  c->setVotingValued(hallenbau->options[0].id, 9);
+  hallenbau->options[0].comment->open = true;
+  hallenbau->options[0].comment->text = "Zu teuer für den Verein";
+  ASSERT_TRUE(runSync(c->sendVotes(false))) << c->serverResponse.errorMessage().value_or("");
+  // The replacing ballot counts instead of the first.
+  c->setVotingValued(hallenbau->options[0].id, 4);
+  ASSERT_TRUE(runSync(c->sendVotes(false))) << c->serverResponse.errorMessage().value_or("");
+
+  // multiple choice with its mandatory comments.
+  open("amv25-ehrenrat");
+  auto ehrenrat = c->voting;
+  for (int i : {0, 2}) {
+    ASSERT_TRUE(c->setVotingMultiple(ehrenrat->options[i].id, true));
+    ehrenrat->options[i].comment->text = "Erfahren und fair";
+  }
+  ASSERT_TRUE(runSync(c->sendVotes(false))) << c->serverResponse.errorMessage().value_or("");
+
+  // single choice whose options came with the details.
+  open("amv25-vereinsfarben");
+  auto farben = c->voting;
+  c->setVotingSingleChoice(farben->options[2].id);
+  ASSERT_TRUE(runSync(c->sendVotes(false))) << c->serverResponse.errorMessage().value_or("");
+  for (const char* id : {"amv25-hallenbau", "amv25-ehrenrat", "amv25-vereinsfarben"}) {
+    EXPECT_TRUE(account->isVoted(id)) << id;
+    ASSERT_TRUE(sb->admin({"close", "--voting", id})) << id;
+  }
+
+  ServerResponse list = runSync(event->sVotingListRequest(server, account));
+  ASSERT_TRUE(list.isOk());
+  const auto& hb = votingById("amv25-hallenbau");
+  ASSERT_TRUE(hb);
+  EXPECT_EQ(hb->status, "closed");
+  EXPECT_EQ(hb->votingResult.participants, 1);
+  const std::string hb0 = hallenbau->options[0].id, hb1 = hallenbau->options[1].id;
+  EXPECT_EQ(hb->votingResult.valueByVote(hb0, 4), 1);  // the replacement, not the 9
+  EXPECT_EQ(hb->votingResult.votingsCount(hb0), 1);
+  EXPECT_EQ(hb->votingResult.valueByVote(hb1, 2), 1);
+  const auto& er = votingById("amv25-ehrenrat");
+  ASSERT_TRUE(er);
+  EXPECT_EQ(er->votingResult.valueByVote(ehrenrat->options[0].id, 1), 1);
+  EXPECT_EQ(er->votingResult.valueByVote(ehrenrat->options[1].id, 1), 0);
+  EXPECT_EQ(er->votingResult.valueByVote(ehrenrat->options[2].id, 1), 1);
+  const auto& vf = votingById("amv25-vereinsfarben");
+  ASSERT_TRUE(vf);
+  EXPECT_EQ(vf->votingResult.valueByVote(farben->options[2].id, 1), 1);
+  EXPECT_EQ(vf->votingResult.valueByVote(farben->options[0].id, 1), 0);
 }
 
 }  // namespace

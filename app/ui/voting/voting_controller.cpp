@@ -181,12 +181,12 @@ void VotingController::onSend() {
   }(std::static_pointer_cast<VotingController>(shared_from_this())));
 }
 
-bool VotingController::confirmed(const ServerResponse& reply) const {
+bool VotingController::isReceiptFor(const ServerResponse& reply, const std::string& votingId) {
   if (!reply.bodyMap) return false;
   const Value* type = reply.bodyMap->find("Message-Type");
   if (!type || !type->isText() || type->asText().empty()) return false;
   const Value* id = reply.bodyMap->find("Voting-Id");
-  return !id || (id->isText() && id->asText() == voting->id);
+  return !id || (id->isText() && id->asText() == votingId);
 }
 
 Task<bool> VotingController::sendVotes(bool askFirst) {
@@ -215,7 +215,7 @@ Task<bool> VotingController::sendVotes(bool askFirst) {
     co_return false;
   }
   // Only a receipt for this voting counts as voted.
-  if (!confirmed(serverResponse)) {
+  if (!isReceiptFor(serverResponse, voting->id)) {
     serverResponse.setErrorMessage(kNotConfirmed);
     errorMessage.emplace(serverResponse);
     updateMe();

@@ -86,13 +86,14 @@ class VotingController : public Controller {
   void onSend();
   // Sends (after the question, when one is due); true when the server confirmed the ballot.
   Task<bool> sendVotes(bool askFirst = true);
+  // The verified reply confirms a ballot for the voting: it names its Message-Type, and its
+  // Voting-Id, where present, is this voting's.
+  static bool isReceiptFor(const ServerResponse& reply, const std::string& votingId);
   // Back: asks when there are unsent changes; a send chosen there that fails keeps the page.
   Task<bool> onWillPop();
 
  private:
   void _updateCommentBox(VotingOption& option);
-  // The reply is a confirmed receipt for this voting.
-  bool confirmed(const ServerResponse& reply) const;
   void runFlow(Task<void> flow);
   std::shared_ptr<HttpClient> client_;
   int routeId_ = 0;
