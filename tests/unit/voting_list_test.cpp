@@ -185,6 +185,23 @@ TEST_F(VotingListSandboxTest, ActiveAndPastVotingsAndWhereATapLeads) {
     EXPECT_EQ(nav->top(), "VotingResultPage");
     nav->pop();
   }
+
+  // A refresh brings fresh votings from the server; the unsent entries come along by ids.
+  auto before = c->activeVotings[0];
+  ASSERT_FALSE(before->options.empty());
+  before->options[0].vote = -100;
+  if (before->options[0].comment) {
+    before->options[0].comment->open = true;
+    before->options[0].comment->text = "Noch offen";
+  }
+  c->refresh();
+  ASSERT_TRUE(pumpUntil([&] { return !c->serverResponse.waiting && c->activeVotings[0] != before; }));
+  auto after = c->activeVotings[0];
+  EXPECT_EQ(after->id, before->id);
+  EXPECT_EQ(after->options[0].vote, -100);
+  if (after->options[0].comment) {
+    EXPECT_EQ(after->options[0].comment->text, "Noch offen");
+  }
 }
 
 TEST_F(VotingListSandboxTest, WithoutAccountTheListShowsWithoutMarksAndAFailureEmptiesIt) {
