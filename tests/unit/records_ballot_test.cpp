@@ -86,5 +86,34 @@ TEST(RecordsBallot, ClosedVotingCommentIsNotSent) {
   EXPECT_EQ(keys, (std::vector<std::string>{"Message-Type", "Event-Id", "Voting-Id", "Votes"}));
 }
 
+TEST(RecordsBallot, EachTypeByteExact) {
+  VotingEvent event("amv-2025");
+  const struct {
+    const char* type;
+    std::vector<std::optional<int64_t>> votes;
+    const char* text;
+  } cases[] = {
+      {"yes-no-rating", {1, 0, std::nullopt},
+       "  - id: a\n    vote: 1\n  - id: b\n    vote: 0\n  - id: c\n    vote:\n"},
+      {"multiple-choice-2", {1, std::nullopt, 1},
+       "  - id: a\n    vote: 1\n  - id: b\n    vote:\n  - id: c\n    vote: 1\n"},
+      {"multiple-choice-all", {1, 1, 1},
+       "  - id: a\n    vote: 1\n  - id: b\n    vote: 1\n  - id: c\n    vote: 1\n"},
+      {"consensus-5", {0, 5, -100},
+       "  - id: a\n    vote: 0\n  - id: b\n    vote: 5\n  - id: c\n    vote: -100\n"},
+      {"consensus-10", {10, -100, 3},
+       "  - id: a\n    vote: 10\n  - id: b\n    vote: -100\n  - id: c\n    vote: 3\n"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.type);
+    auto v = voting((std::string("id: amv25-x\ntype: ") + row.type +
+                     "\noptions: [{id: a, name: A}, {id: b, name: B}, {id: c, name: C}]")
+                        .c_str());
+    for (size_t i = 0; i < row.votes.size(); ++i) v->options[i].vote = row.votes[i];
+    EXPECT_EQ(YamlWriter::write(ballot(event, *v)),
+              std::string("Message-Type: ballot\nEvent-Id: amv-2025\nVoting-Id: amv25-x\nVotes:\n") + row.text);
+  }
+}
+
 }  // namespace
 }  // namespace zelvor
