@@ -45,6 +45,7 @@ set(ZELVOR_CORE_SOURCES
   app/objects/record_reader.cpp
   app/objects/server_list_service.cpp
   app/objects/server_response.cpp
+  app/objects/short_code.cpp
   app/objects/storage/app_box.cpp
   app/objects/storage/path_provider.cpp
   app/objects/storage/user_box.cpp

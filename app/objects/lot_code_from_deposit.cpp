@@ -165,8 +165,12 @@ Task<LotCodeFromDeposit::Fetched> LotCodeFromDeposit::requestDeposit(std::shared
   Task<std::shared_ptr<LotCodeFromDeposit>> read = fromMap(*result.response.bodyMap, event, server, own);
   result.deposit = co_await std::move(read);
   if (result.deposit && !result.deposit->lotCode && result.deposit->lotCodeEncrypted) {
-    Task<bool> remember = result.deposit->setAsWrong(wallet, saver);
-    co_await std::move(remember);
+    Task<bool> known = result.deposit->wrongCodeAlreadySaved();
+    result.recordedBefore = co_await std::move(known);
+    if (!result.recordedBefore) {
+      Task<bool> remember = result.deposit->setAsWrong(wallet, saver);
+      co_await std::move(remember);
+    }
   }
   co_return result;
 }

@@ -78,6 +78,9 @@ struct LotCodeFromDeposit : std::enable_shared_from_this<LotCodeFromDeposit> {
   struct Fetched {
     ServerResponse response;
     std::shared_ptr<LotCodeFromDeposit> deposit;  // nullptr when there is none to use
+    // The deposit's code does not decrypt and was recorded by an earlier check: it is not
+    // reported again.
+    bool recordedBefore = false;
   };
   static constexpr const char* kNotRead = "; the deposited lot code was not read";
   // The deposit flow: asks the server (signed by the profile's own account) for the lot code

@@ -5,11 +5,17 @@
 #include "async/async.h"
 #include "controller/controller_registry.h"
 #include "controller/main_controller.h"
+#include "objects/api_server.h"
+#include "objects/credential_response.h"
+#include "objects/group.h"
+#include "objects/lot_code_from_deposit.h"
+#include "objects/voting_event.h"
 #include "objects/wallet.h"
 #include "platform/dialog_service.h"
 #include "platform/navigator.h"
 #include "platform/platform.h"
 #include "platform/window_service.h"
+#include "ui/event/event_controller.h"
 #include "ui/home/shortcode_controller.h"
 #include "ui/page_navigation.h"
 #include "ui/routes.h"
@@ -408,16 +414,210 @@ Task<void> IndexController::_checkUsersPubKeyOnServer() {
   own->pubKeysOnServerValid = check.matches.value_or(false);
 }
 
+bool IndexController::allowCheckForNewKeys() const {
+  if (checkingNewKeys) return false;
+  if (!apiServer_) {
+    Log::w(tag, "checkForNewKeys: Not checked; server == null");
+    return false;
+  }
+  if (apiServer_->serverUrl.empty()) {
+    Log::w(tag, "checkForNewKeys: Not checked; server url: " + apiServer_->serverUrl);
+    return false;
+  }
+  const auto wallet = mainController ? mainController->wallet : nullptr;
+  const auto own = wallet ? wallet->wallet : nullptr;
+  if (!wallet || !wallet->pwdBytes || !own || !own->pubKeysOnServerValid) {
+    Log::w(tag, "checkForNewKeys: Not checked; pubKeysOnServerValid == null");
+    return false;
+  }
+  if (!*own->pubKeysOnServerValid) {
+    Log::w(tag, "checkForNewKeys: Not checked; pubKeysOnServerValid != true");
+    return false;
+  }
+  return true;
+}
+
 void IndexController::triggerCheckForNewKeys() {
   Log::d(tag, "triggerCheckForNewKeys");
+  // Every redraw of the connected card asks; one retry at a time is enough.
+  if (newKeysRetryPending_ || checkingNewKeys) return;
+  if (allowCheckForNewKeys()) {
+    runFlow(checkForNewKeys());
+    return;
+  }
+  newKeysRetryPending_ = true;
+  runFlow([](std::shared_ptr<IndexController> self) -> Task<void> {
+    co_await delay(1000);
+    self->newKeysRetryPending_ = false;
+    co_await self->checkForNewKeys();
+  }(std::static_pointer_cast<IndexController>(shared_from_this())));
+}
+
+namespace {
+std::string depositText(const VotingEvent& event, const char* what) {
+  return std::string("Du hast für die Veranstaltung \"") + event.name + "\"" + what;
+}
+constexpr const char* kDepositUnreadable = " Schlüssel erhalten, diese konnten jedoch nicht entschüsselt werden.";
+constexpr const char* kDepositRedeemed =
+    " neue Schlüssel erhalten und kannst an dieser teilnehmen, sobald die Veranstaltung gestarted wird";
+}  // namespace
+
+void IndexController::showAlert(const std::string& title, const std::string& text) {
+  // Not awaited: the check goes on while the alert is open.
+  if (auto dialogs = Platform::instance().dialogs) spawn(dialogs->alert(title, text, "ok"), "IndexController alert");
 }
 
 Task<void> IndexController::checkForNewKeys() {
-  co_return;
+  auto self = std::static_pointer_cast<IndexController>(shared_from_this());
+  if (!allowCheckForNewKeys()) co_return;
+  checkingNewKeys = true;
+  updateMe();
+  const auto server = apiServer_;
+  const auto wallet = mainController->wallet;
+  const auto own = wallet->wallet;
+  server->keysChecked = true;
+  // After every wait: the profile may have been locked or another server chosen.
+  auto stillCurrent = [&] {
+    return apiServer_ == server && mainController && mainController->wallet == wallet && wallet->pwdBytes;
+  };
+  const std::string dashes = "_checkForNewKeys -----------------------------------------------------";
+  co_await server->sGroupListRequest(own);
+  if (stillCurrent()) {
+    Log::d(tag, "_checkForNewKeys; groups: " + std::to_string(server->groups.size()));
+    // A copy: the lists may be replaced while a request waits.
+    const auto groups = server->groups;
+    for (const auto& group : groups) {
+      if (!group) continue;
+      co_await server->eventsByGroup(own, group, true);
+      if (!stillCurrent()) break;
+    }
+    for (const auto& group : groups) {
+      if (!stillCurrent() || !group) break;
+      auto it = server->eventsByGroupId.find(group->id);
+      if (it == server->eventsByGroupId.end()) continue;
+      const auto events = it->second;
+      for (const auto& event : events) {
+        if (!stillCurrent()) break;
+        if (!event || !event->lotCodeDeposited) continue;
+        if (wallet->accountForEvent(*server, event->id, true)) continue;
+        auto fetched = co_await LotCodeFromDeposit::requestDeposit(event, server, wallet, mainController);
+        if (!stillCurrent()) break;
+        if (fetched.response.errorMessage()) continue;
+        Log::d(tag, dashes);
+        if (!fetched.deposit) {
+          showAlert("Fehler", depositText(*event, kDepositUnreadable));
+        } else if (fetched.recordedBefore) {
+          Log::d(tag, "_checkForNewKeys: lotCodeFromDeposit: old wrong lotCode:  ");
+        } else if (!fetched.deposit->lotCode) {
+          showAlert("Fehler", depositText(*event, kDepositUnreadable));
+        } else {
+          Log::d(tag, "_checkForNewKeys: lotCodeFromDeposit: ");
+          const std::string code = *fetched.deposit->lotCode;
+          CredentialResponse credentials =
+              co_await wallet->requestCredentialsFromLot(event, code, server, mainController);
+          if (!stillCurrent()) break;
+          if (credentials.submissionOk)
+            showAlert("Neue Zugangsschlüssel", depositText(*event, kDepositRedeemed));
+          else
+            Log::w(tag, "_checkForNewKeys: the deposited lot code of event " + event->id + " was not redeemed");
+        }
+        Log::d(tag, dashes);
+      }
+    }
+  }
+  checkingNewKeys = false;
+  updateMe();
+  // Deposits redeemed: the participant's own events change.
+  reRequestEvents();
+}
+
+Task<void> IndexController::_requestServerData(std::shared_ptr<ApiServer> server) {
+  auto self = std::static_pointer_cast<IndexController>(shared_from_this());
+  if (!server) co_return;
+  Log::d(tag, "_connectToServer; url: " + server->serverUrl);
+  const auto wallet = mainController ? mainController->wallet : nullptr;
+  ServerResponse details = co_await server->requestServerDetails(wallet ? wallet->wallet : nullptr);
+  if (details.errorMessage() || !wallet || !wallet->pwdBytes) co_return;
+  server->decryptAccountsUserId(*wallet->pwdBytes);
+  co_await _checkUsersPubKeyOnServer();
 }
 
 Task<void> IndexController::onShortCodeSubmit() {
-  co_return;
+  auto self = std::static_pointer_cast<IndexController>(shared_from_this());
+  Log::d(tag, "onShortCodeSubmit; shortCodeTextController.text: ");
+  if (!shortCodeController || serverResponse.waiting) co_return;
+  const std::string submitted = shortCodeController->shortCodeTextController->text();
+  std::shared_ptr<Account> account;
+  serverResponse.waiting = true;
+  errorMessage.reset();
+  updateMe();
+  errorMessage = co_await shortCodeController->getShortCutEnvironment(submitted);
+  if (errorMessage) {
+    Log::w(tag, "onShortCodeSubmit_: currentServer==null or event== null");
+    serverResponse.waiting = false;
+    updateMe();
+    co_return;
+  }
+  const auto server = shortCodeController->currentServer;
+  const auto event = shortCodeController->event;
+  const std::string lotCode = shortCodeController->shortCode ? shortCodeController->shortCode->lotCode : "";
+  co_await _requestServerData(server);
+  const auto wallet = mainController ? mainController->wallet : nullptr;
+  if (event && wallet && wallet->pwdBytes) {
+    account = wallet->accountForEvent(*server, event->id, true);
+    if (account && !lotCode.empty()) {
+      Log::w(tag, "onShortCodeSubmit -> valid account exists");
+      if (account->compareLotCode(lotCode)) {
+        Log::d(tag, "onShortCodeSubmit -> same LotCode submitted");
+      } else if (auto dialogs = Platform::instance().dialogs) {
+        co_await dialogs->alert("Zugangsdaten für das Event '" + event->name + " 'bereits vorhanden",
+                                "Du besitzt bereits gültige Zugangsdaten für das Event.\n\n"
+                                "Dieser Zugangscode wird daher NICHT eingelöst",
+                                "ok");
+      }
+    } else if (!account && !lotCode.empty()) {
+      CredentialResponse credentials = co_await wallet->requestCredentialsFromLot(event, lotCode, server, mainController);
+      account = credentials.account;
+      if (!credentials.lotOk) {
+        serverResponse = credentials.lotResponse;
+        errorMessage.emplace(serverResponse);
+      } else if (!credentials.submissionOk) {
+        serverResponse = credentials.submissionResponse;
+        errorMessage.emplace(serverResponse);
+      }
+    }
+  }
+  serverResponse.waiting = false;
+  updateMe();
+  if (errorMessage) co_return;
+  // Cleared only when the field still holds what was submitted.
+  if (shortCodeController->shortCodeTextController->text() == submitted) shortCodeController->shortCodeTextController->clear();
+  reRequestEvents();
+  updateMe();
+  if (account && account->isValidAccount()) {
+    if (wallet && wallet->pwdBytes) server->decryptAccountsUserId(*wallet->pwdBytes);
+    currentEvent = event;
+    auto page = pushPage<VotingListRoute>(EventObj(server, account, event));
+    if (page) runFlow([](Task<std::optional<NoResult>> page) -> Task<void> { co_await std::move(page); }(std::move(*page)));
+  } else if (!account && event) {
+    shortCodeEvents_ = std::make_shared<EventController>();
+    ControllerRegistry::instance().put(shortCodeEvents_);
+    shortCodeEvents_->initController(server, homeRouteId);
+    shortCodeEvents_->goToVotingLotPage(event);
+  } else if (!account) {
+    auto page = pushPage<EventListRoute>(server);
+    if (page) {
+      runFlow([](std::shared_ptr<IndexController> self, Task<std::optional<NoResult>> page) -> Task<void> {
+        co_await std::move(page);
+        self->updateMe();
+      }(self, std::move(*page)));
+    }
+  } else {
+    Log::w(tag, "onShortCodeSubmit; account==null or account is invalid");
+    serverResponse.setErrorMessage("Fatal: account==null or account is invalid");
+    errorMessage.emplace(serverResponse);
+    updateMe();
+  }
 }
 
 }  // namespace zelvor

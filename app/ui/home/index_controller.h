@@ -22,6 +22,8 @@
 
 namespace zelvor {
 
+class ApiServer;
+class EventController;
 class MainController;
 class ShortCodeController;
 class Wallet;
@@ -145,11 +147,20 @@ class IndexController : public Controller {
   // Whether the connected server holds the own account's keys (pubKeysOnServerValid: a failed
   // check counts as false).
   Task<void> _checkUsersPubKeyOnServer();
-  // --- Steps that belong to the new-keys check and the short codes (not built yet: they do
-  // nothing) ---
+  // --- The new-keys check: lot codes that organisers deposited for the participant ---
+  // Whether a check may start now (each refusal is logged).
+  bool allowCheckForNewKeys() const;
+  // From the connected card's redraws: runs the check when it may start, else tries once more
+  // a second later (one pending retry at most).
   void triggerCheckForNewKeys();
+  // Fetches the server's groups and events and redeems each deposited lot code the profile
+  // does not hold yet; the loop ends when the profile was locked or another server chosen.
   Task<void> checkForNewKeys();
+  // --- Short codes ---
+  // "weiter" of the short-code card: resolves the code, redeems its lot code, and opens the
+  // event's votings, its lot-code page, or the server's event list.
   Task<void> onShortCodeSubmit();
+  Task<void> _requestServerData(std::shared_ptr<ApiServer> server);
 
   // The id of the home page's route (the page sets it); going home pops down to it and the
   // delete path never closes it.
@@ -164,7 +175,12 @@ class IndexController : public Controller {
   Task<void> _requestEventsDetails();
 
  private:
+  // An OK alert that is not awaited.
+  void showAlert(const std::string& title, const std::string& text);
   int mainListener_ = 0;
+  bool newKeysRetryPending_ = false;
+  // The event controller of a lot-code page opened by a short code.
+  std::shared_ptr<EventController> shortCodeEvents_;
   std::shared_ptr<ApiServer> apiServer_;
   // Counts the fetches started, so an older fetch that ends after a newer one started does not
   // clear the newer one's loading flag or mix its entries in.
