@@ -481,14 +481,18 @@ Task<void> IndexController::checkForNewKeys() {
     return apiServer_ == server && mainController && mainController->wallet == wallet && wallet->pwdBytes;
   };
   const std::string dashes = "_checkForNewKeys -----------------------------------------------------";
-  co_await server->sGroupListRequest(own);
+  // The requests are made into named tasks first: a temporary inside a co_await expression
+  // is miscompiled by GCC 12.
+  Task<ServerResponse> groupList = server->sGroupListRequest(own);
+  co_await std::move(groupList);
   if (stillCurrent()) {
     Log::d(tag, "_checkForNewKeys; groups: " + std::to_string(server->groups.size()));
     // A copy: the lists may be replaced while a request waits.
     const auto groups = server->groups;
     for (const auto& group : groups) {
       if (!group) continue;
-      co_await server->eventsByGroup(own, group, true);
+      Task<ServerResponse> events = server->eventsByGroup(own, group, std::optional<bool>(true));
+      co_await std::move(events);
       if (!stillCurrent()) break;
     }
     for (const auto& group : groups) {
@@ -500,7 +504,9 @@ Task<void> IndexController::checkForNewKeys() {
         if (!stillCurrent()) break;
         if (!event || !event->lotCodeDeposited) continue;
         if (wallet->accountForEvent(*server, event->id, true)) continue;
-        auto fetched = co_await LotCodeFromDeposit::requestDeposit(event, server, wallet, mainController);
+        const std::shared_ptr<WalletSaver> saver = mainController;
+        Task<LotCodeFromDeposit::Fetched> request = LotCodeFromDeposit::requestDeposit(event, server, wallet, saver);
+        auto fetched = co_await std::move(request);
         if (!stillCurrent()) break;
         if (fetched.response.errorMessage()) continue;
         Log::d(tag, dashes);
@@ -513,8 +519,8 @@ Task<void> IndexController::checkForNewKeys() {
         } else {
           Log::d(tag, "_checkForNewKeys: lotCodeFromDeposit: ");
           const std::string code = *fetched.deposit->lotCode;
-          CredentialResponse credentials =
-              co_await wallet->requestCredentialsFromLot(event, code, server, mainController);
+          Task<CredentialResponse> redeem = wallet->requestCredentialsFromLot(event, code, server, saver);
+          CredentialResponse credentials = co_await std::move(redeem);
           if (!stillCurrent()) break;
           if (credentials.submissionOk)
             showAlert("Neue Zugangsschlüssel", depositText(*event, kDepositRedeemed));
@@ -536,7 +542,9 @@ Task<void> IndexController::_requestServerData(std::shared_ptr<ApiServer> server
   if (!server) co_return;
   Log::d(tag, "_connectToServer; url: " + server->serverUrl);
   const auto wallet = mainController ? mainController->wallet : nullptr;
-  ServerResponse details = co_await server->requestServerDetails(wallet ? wallet->wallet : nullptr);
+  const std::shared_ptr<Account> own = wallet ? wallet->wallet : nullptr;
+  Task<ServerResponse> request = server->requestServerDetails(own);
+  ServerResponse details = co_await std::move(request);
   if (details.errorMessage() || !wallet || !wallet->pwdBytes) co_return;
   server->decryptAccountsUserId(*wallet->pwdBytes);
   co_await _checkUsersPubKeyOnServer();
@@ -551,7 +559,8 @@ Task<void> IndexController::onShortCodeSubmit() {
   serverResponse.waiting = true;
   errorMessage.reset();
   updateMe();
-  errorMessage = co_await shortCodeController->getShortCutEnvironment(submitted);
+  Task<std::optional<ErrorMessage>> resolve = shortCodeController->getShortCutEnvironment(submitted);
+  errorMessage = co_await std::move(resolve);
   if (errorMessage) {
     Log::w(tag, "onShortCodeSubmit_: currentServer==null or event== null");
     serverResponse.waiting = false;
@@ -570,13 +579,16 @@ Task<void> IndexController::onShortCodeSubmit() {
       if (account->compareLotCode(lotCode)) {
         Log::d(tag, "onShortCodeSubmit -> same LotCode submitted");
       } else if (auto dialogs = Platform::instance().dialogs) {
-        co_await dialogs->alert("Zugangsdaten für das Event '" + event->name + " 'bereits vorhanden",
-                                "Du besitzt bereits gültige Zugangsdaten für das Event.\n\n"
-                                "Dieser Zugangscode wird daher NICHT eingelöst",
-                                "ok");
+        const std::string title = "Zugangsdaten für das Event '" + event->name + " 'bereits vorhanden";
+        const std::string text =
+            "Du besitzt bereits gültige Zugangsdaten für das Event.\n\nDieser Zugangscode wird daher NICHT eingelöst";
+        Task<void> alert = dialogs->alert(title, text, "ok");
+        co_await std::move(alert);
       }
     } else if (!account && !lotCode.empty()) {
-      CredentialResponse credentials = co_await wallet->requestCredentialsFromLot(event, lotCode, server, mainController);
+      const std::shared_ptr<WalletSaver> saver = mainController;
+      Task<CredentialResponse> redeem = wallet->requestCredentialsFromLot(event, lotCode, server, saver);
+      CredentialResponse credentials = co_await std::move(redeem);
       account = credentials.account;
       if (!credentials.lotOk) {
         serverResponse = credentials.lotResponse;

@@ -43,7 +43,9 @@ Task<std::optional<ErrorMessage>> ShortCodeController::getShortCutEnvironment(st
     if (!shortCode->serverUrl.empty()) {
       server = std::make_shared<ApiServer>(shortCode->serverUrl);
     } else {
-      auto known = co_await ServerListService::createServerListFromAssetUrl(client_);
+      // Named tasks: a temporary inside a co_await expression is miscompiled by GCC 12.
+      Task<std::vector<std::shared_ptr<ApiServer>>> list = ServerListService::createServerListFromAssetUrl(client_);
+      auto known = co_await std::move(list);
       if (known.empty()) co_return fail(kNoServerList);
       for (const auto& candidate : known)
         if (candidate && candidate->shortCode == shortCode->serverCode) {
@@ -59,7 +61,8 @@ Task<std::optional<ErrorMessage>> ShortCodeController::getShortCutEnvironment(st
     } else {
       // A server the profile does not hold: its keys must be there before a reply from it
       // can be verified, so its details come first; their failure ends the resolution.
-      ServerResponse details = co_await server->requestServerDetails(own, client_);
+      Task<ServerResponse> request = server->requestServerDetails(own, client_);
+      ServerResponse details = co_await std::move(request);
       if (!details.isOk("getShortCutEnvironment_requestServerDetails")) {
         serverResponse = std::move(details);
         co_return ErrorMessage(serverResponse);
@@ -69,7 +72,8 @@ Task<std::optional<ErrorMessage>> ShortCodeController::getShortCutEnvironment(st
     currentServer = server;
     if (!shortCode->eventCode.empty()) {
       auto named = std::make_shared<VotingEvent>("'" + shortCode->eventCode + "'");
-      serverResponse = co_await named->sEventDetailsRequest(server, own, client_);
+      Task<ServerResponse> request = named->sEventDetailsRequest(server, own, client_);
+      serverResponse = co_await std::move(request);
       if (!serverResponse.isOk("getShortCutEnvironment_sEventDetailsRequest")) co_return ErrorMessage(serverResponse);
       event = named;
     }
