@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iomanip>
 
+#include "deposit_fault.h"
 #include "key_service.h"
 #include "key_service_fault.h"
 #include "listed_server.h"
@@ -10,6 +11,7 @@
 #include "lot_request_fault.h"
 #include "sandbox_records.h"
 #include "sandbox_state.h"
+#include "serving_address.h"
 #include "utils/crypt/crypto_primitives.h"
 #include "utils/crypt/my_aes_crypt.h"
 #include "utils/crypt/my_ec_crypt.h"
@@ -69,6 +71,17 @@ std::optional<std::vector<std::string>> AdminVerbs::issueInto(nlohmann::json& st
     codes.push_back(*code);
   }
   return codes;
+}
+
+std::optional<std::string> AdminVerbs::participantNamed(const nlohmann::json& state,
+                                                        const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  if (state.contains("participants") && state["participants"].contains(text)) return text;
+  if (state.contains("logins") && state["logins"].contains(text)) {
+    const std::string id = state["logins"][text].value("participant_id", "");
+    if (!id.empty()) return id;
+  }
+  return std::nullopt;
 }
 
 bool AdminVerbs::depositInto(nlohmann::json& state, const SandboxKeys& keys, const std::string& eventId,
@@ -160,14 +173,18 @@ int AdminVerbs::deposit(const std::filesystem::path& dir, const std::string& eve
   }
   std::string error;
   bool done = false;
+  std::string pid = participantId;
   SandboxState state(dir);
-  bool ok = state.transact(
-      [&](nlohmann::json& doc) { return done = depositInto(doc, *keys, eventId, participantId, &error); });
+  bool ok = state.transact([&](nlohmann::json& doc) {
+    // A login name (say "demo") stands for its participant.
+    pid = participantNamed(doc, participantId).value_or(participantId);
+    return done = depositInto(doc, *keys, eventId, pid, &error);
+  });
   if (!ok || !done) {
     err << (error.empty() ? "Der Zustand konnte nicht geschrieben werden." : error) << "\n";
     return 1;
   }
-  out << "Teilnahmecode für " << participantId << " in " << eventId << " hinterlegt.\n";
+  out << "Teilnahmecode für " << pid << " in " << eventId << " hinterlegt.\n";
   return 0;
 }
 
@@ -326,42 +343,116 @@ int AdminVerbs::lotFault(const std::filesystem::path& folder, const std::string&
   return 0;
 }
 
-int AdminVerbs::demoInfo(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+int AdminVerbs::depositFault(const std::filesystem::path& folder, const std::string& mode,
+                             const std::string& eventId, const std::string& participant, std::ostream& out,
+                             std::ostream& err) {
+  if (!requireState(folder, err)) return 1;
+  auto parsed = DepositFault::modeNamed(mode);
+  if (!parsed) {
+    err << "Unbekannte Fehlerart: " << mode << "\n";
+    return 2;
+  }
+  DepositFault fault;
+  fault.mode = *parsed;
+  std::string error;
+  bool ok = SandboxState(folder).transact([&](nlohmann::json& doc) {
+    if (fault.mode != DepositFault::Mode::None && !eventId.empty()) {
+      const auto* event = SandboxRecords::findEvent(doc, eventId);
+      if (!event) {
+        error = "Unbekannte Veranstaltung: " + eventId;
+        return false;
+      }
+      fault.eventId = event->value("id", "");
+    }
+    if (fault.mode != DepositFault::Mode::None && !participant.empty()) {
+      auto pid = participantNamed(doc, participant);
+      if (!pid) {
+        error = "Unbekannter Teilnehmer: " + participant;
+        return false;
+      }
+      fault.participantId = *pid;
+    }
+    fault.storeInto(doc);
+    return true;
+  });
+  if (!ok || !error.empty()) {
+    err << (error.empty() ? "Der Zustand konnte nicht geschrieben werden." : error) << "\n";
+    return 1;
+  }
+  out << "Antworten mit hinterlegten Teilnahmecodes (lot-code-request): " << DepositFault::nameOf(fault.mode);
+  if (!fault.eventId.empty()) out << ", Veranstaltung " << fault.eventId;
+  if (!fault.participantId.empty()) out << ", Teilnehmer " << fault.participantId;
+  if (fault.mode != DepositFault::Mode::None) out << " (bis --mode none)";
+  out << "\n";
+  return 0;
+}
+
+int AdminVerbs::demoInfo(const std::filesystem::path& dir, const std::string& address, std::ostream& out,
+                         std::ostream& err) {
   if (!requireState(dir, err)) return 1;
+  if (address.find_first_of("/@ \t") != std::string::npos) {
+    err << "--address erwartet HOST:PORT, z. B. 127.0.0.1:8443.\n";
+    return 2;
+  }
   const ListedServer mainServer = ListedServer::main(dir);
   const ListedServer second = ListedServer::unverified(dir);
   if (!requireState(second.folder, err)) return 1;
   auto password = LotCodes::randomText(12, kPasswordChars);
   if (!password) return 1;
-  std::string eventId = "mv-2025";
-  std::optional<std::vector<std::string>> codes;
+  // One event per form of short code: the short new form, the long form with the sandbox's
+  // address and an event id "group/event", and the old form "event.server".
+  const std::string eventId = "mv-2025";
+  const std::string longEventId = "ortsverein-nord/jahreshauptversammlung-2025";
+  const std::string oldFormEventId = "amv-2025";
+  const std::string depositEventId = "urabstimmung-2025";
+  std::optional<std::vector<std::string>> codes, longCodes, oldFormCodes;
+  std::string demoParticipant;
+  bool depositWaiting = false;
   std::string error;
   SandboxState state(dir);
   bool ok = state.transact([&](nlohmann::json& doc) {
     if (!KeyService::setLogin(doc, "demo", *password, "demo@sandbox.invalid", "Demo Teilnehmerin", &error))
       return false;
     codes = issueInto(doc, eventId, 1, &error);
-    return codes.has_value();
+    if (codes) longCodes = issueInto(doc, longEventId, 1, &error);
+    if (longCodes) oldFormCodes = issueInto(doc, oldFormEventId, 1, &error);
+    demoParticipant = participantNamed(doc, "demo").value_or("");
+    depositWaiting = SandboxRecords::depositWaiting(doc, depositEventId, demoParticipant);
+    return oldFormCodes.has_value();
   });
   const std::string secondEventId = "jhv-2025";
   std::optional<std::vector<std::string>> secondCodes;
-  ok = ok && codes && SandboxState(second.folder).transact([&](nlohmann::json& doc) {
+  ok = ok && oldFormCodes && SandboxState(second.folder).transact([&](nlohmann::json& doc) {
     secondCodes = issueInto(doc, secondEventId, 1, &error);
     return secondCodes.has_value();
   });
-  if (!ok || !codes || !secondCodes) {
+  if (!ok || !oldFormCodes || !secondCodes) {
     err << (error.empty() ? "Der Zustand konnte nicht geschrieben werden." : error) << "\n";
     return 1;
   }
+  // The long form names the server by its address: the running serve's, unless given.
+  const std::optional<std::string> served =
+      address.empty() ? ServingAddress::hostAndPort(dir) : std::optional<std::string>(address);
+  const std::string hostAndPort = served.value_or("127.0.0.1:PORT");
   out << "Zelvor-Sandkasten – zum Ausprobieren:\n"
       << "  Kurzcode (Teilnahmecode@Server/Veranstaltung): " << codes->front() << "@" << mainServer.shortCode
       << "/" << eventId << "\n"
       << "  Teilnahmecode für \"Ordentliche Mitgliederversammlung 2025\": " << codes->front() << "\n"
+      << "  Kurzcode lang (Teilnahmecode@Adresse/Gruppe/Veranstaltung): " << longCodes->front() << "@"
+      << hostAndPort << "/" << longEventId << "\n";
+  if (!served)
+    out << "  (PORT: der Port, den \"serve\" ausgibt – gerade läuft kein serve auf diesem Ordner)\n";
+  out << "  Kurzcode alt (Teilnahmecode@Veranstaltung.Server): " << oldFormCodes->front() << "@"
+      << oldFormEventId << "." << mainServer.shortCode << "\n"
       << "  Anmeldung beim Schlüsseldienst (Identitätsprüfung): Benutzer \"demo\", Passwort \"" << *password
       << "\"\n"
-      << "  (Das Passwort gilt bis zum nächsten demo-info; für \"demo\" liegt in der Urabstimmung ein "
-         "Teilnahmecode.)\n"
-      << "Zweiter Server \"" << second.shortCode << "\" (Adresse des Sandkastens + " << second.path
+      << "  (Das Passwort gilt bis zum nächsten demo-info.)\n"
+      << "  Hinterlegter Teilnahmecode für \"demo\" (Teilnehmer " << demoParticipant << ") in "
+      << depositEventId << ": " << (depositWaiting ? "liegt bereit" : "nicht mehr offen") << "\n";
+  if (!depositWaiting)
+    out << "    neu hinterlegen: zelvor_sandbox deposit --data " << dir.string() << " --event "
+        << depositEventId << " --participant demo\n";
+  out << "Zweiter Server \"" << second.shortCode << "\" (Adresse des Sandkastens + " << second.path
       << ", ohne Schlüsseldienst):\n"
       << "  Kurzcode (Teilnahmecode@Server/Veranstaltung): " << secondCodes->front() << "@"
       << second.shortCode << "/" << secondEventId << "\n"

@@ -1,11 +1,13 @@
 #include "participant_messages.h"
 
+#include "deposit_fault.h"
 #include "lot_codes.h"
 #include "message_support.h"
 #include "sandbox_records.h"
 #include "utils/crypt/crypto_primitives.h"
 #include "utils/crypt/my_aes_crypt.h"
 #include "utils/crypt/my_ec_crypt.h"
+#include "utils/log.h"
 #include "utils/s_util.h"
 #include "utils/s_utils.h"
 #include "utils/yaml/yaml_writer.h"
@@ -61,13 +63,43 @@ MessageOutcome ParticipantMessages::lotCodeRequest(const SignedRequest& req, nlo
     deposit->erase("sealed");
     changed = true;
   }
-  out.reply = Value::Map{{"Message-Type", "lot-code-deposit"},
-                         {"Event-Id", e->value("id", "")},
-                         {"Lot-Code~", deposit->value("lot_code_enc", "")},
-                         {"Original-Public-Key", keys_.depositorPublicKeys()},
-                         {"Original-Sender", "organisation@" + MessageSupport::nameOf(origin)},
-                         {"Date", deposit->value("date", "")}};
+  Value::Map reply{{"Message-Type", "lot-code-deposit"},
+                   {"Event-Id", e->value("id", "")},
+                   {"Lot-Code~", deposit->value("lot_code_enc", "")},
+                   {"Original-Public-Key", keys_.depositorPublicKeys()},
+                   {"Original-Sender", "organisation@" + MessageSupport::nameOf(origin)},
+                   {"Date", deposit->value("date", "")}};
+  const DepositFault fault = DepositFault::fromState(state);
+  if (fault.appliesTo(e->value("id", ""), req.fromId)) {
+    Log::w(tag, "lot-code-deposit answered with the fault " + DepositFault::nameOf(fault.mode));
+    if (fault.mode == DepositFault::Mode::NoSender) {
+      reply.erase("Original-Sender");
+    } else if (fault.mode == DepositFault::Mode::Undecryptable) {
+      auto foreign = foreignLotCode(*deposit, changed);
+      if (!foreign) {
+        out.failure = "Der hinterlegte Teilnahmecode kann nicht verschlüsselt werden.";
+        return out;
+      }
+      reply.set("Lot-Code~", *foreign);
+    }
+  }
+  out.reply = std::move(reply);
   return out;
+}
+
+std::optional<std::string> ParticipantMessages::foreignLotCode(nlohmann::json& deposit, bool& changed) const {
+  const std::string kept = deposit.value("foreign_lot_code_enc", "");
+  if (!kept.empty()) return kept;
+  // Encrypted for a key pair that is thrown away at once: nobody can read it. The clear text is
+  // made up and never issued, so the cipher text carries no usable lot code.
+  auto stranger = MyEcCrypt::createKeyPairX();
+  auto made = LotCodes::randomText(16, kCredentialChars);
+  if (!stranger || !made) return std::nullopt;
+  auto enc = MyAesCrypt::encryptMessage(keys_.depositorX, *made, stranger->publicKey);
+  if (!enc) return std::nullopt;
+  deposit["foreign_lot_code_enc"] = *enc;
+  changed = true;
+  return *enc;
 }
 
 MessageOutcome ParticipantMessages::lotRequest(const SignedRequest& req, nlohmann::json& state,

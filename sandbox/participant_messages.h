@@ -4,6 +4,7 @@
 // credential (lot-request), registering keys with that credential (key-submission) and the key
 // check (participant-details-request).
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "message_outcome.h"
@@ -14,6 +15,7 @@ namespace zelvor::sandbox {
 
 class ParticipantMessages {
  public:
+  static constexpr const char* tag = "ParticipantMessages";
   explicit ParticipantMessages(const SandboxKeys& keys);
 
   // Each sets changed when it changed the state, and out.actedFor to the participant an accepted
@@ -25,6 +27,10 @@ class ParticipantMessages {
   static MessageOutcome participantDetails(const SignedRequest& req, nlohmann::json& state);
 
  private:
+  // The deposit's lot code as the fault "undecryptable" sends it (DepositFault): made once and
+  // kept with the deposit, so that every reply carries the same cipher text.
+  std::optional<std::string> foreignLotCode(nlohmann::json& deposit, bool& changed) const;
+
   const SandboxKeys& keys_;
 };
 

@@ -27,14 +27,16 @@ const char* kUsage =
     "Aufruf:\n"
     "  zelvor_sandbox init --data DIR\n"
     "  zelvor_sandbox serve --data DIR [--port N] [--host 127.0.0.1]\n"
-    "  zelvor_sandbox demo-info --data DIR\n"
+    "  zelvor_sandbox demo-info --data DIR [--address HOST:PORT]\n"
     "  zelvor_sandbox issue-lot-codes --data DIR --event ID --count N [--server main|ohne-pruefung]\n"
-    "  zelvor_sandbox deposit --data DIR --event ID --participant PID [--server main|ohne-pruefung]\n"
+    "  zelvor_sandbox deposit --data DIR --event ID --participant PID|LOGIN [--server main|ohne-pruefung]\n"
     "  zelvor_sandbox open|close|finish --data DIR --voting ID [--server main|ohne-pruefung]\n"
     "  zelvor_sandbox results --data DIR --voting ID [--server main|ohne-pruefung]\n"
     "  zelvor_sandbox issue-participant --data DIR [--server main|ohne-pruefung]\n"
     "  zelvor_sandbox key-service-fault --data DIR --mode MODE [--seconds N]\n"
     "  zelvor_sandbox lot-fault --data DIR --mode MODE [--server main|ohne-pruefung]\n"
+    "  zelvor_sandbox deposit-fault --data DIR --mode MODE [--event ID] [--participant PID|LOGIN]\n"
+    "                               [--server main|ohne-pruefung]\n"
     "  zelvor_sandbox --help\n";
 
 const char* kHelp =
@@ -60,7 +62,18 @@ const char* kHelp =
     "      none            kein Fehler (hebt einen noch offenen auf)\n"
     "      next-refused    Ablehnung (rejection-notice, Code 207) mit deutscher Begründung\n"
     "      next-failure    Fehlermeldung (failure-notice) mit deutscher Beschreibung\n"
-    "      next-http-500   HTTP 500\n";
+    "      next-http-500   HTTP 500\n"
+    "  deposit-fault       verdirbt die Antworten auf Abfragen hinterlegter Teilnahmecodes\n"
+    "                      (lot-code-request) des Servers, auch während er läuft: jede passende\n"
+    "                      Antwort, bis --mode none. --event und --participant (Teilnehmerkennung\n"
+    "                      oder Benutzer des Schlüsseldienstes, z. B. demo) schränken ihn ein. MODE:\n"
+    "      none            kein Fehler (normale Antworten)\n"
+    "      undecryptable   Lot-Code~ für einen fremden Schlüssel verschlüsselt (bei jeder Abfrage\n"
+    "                      derselbe Text): für den Teilnehmer nicht zu entschlüsseln\n"
+    "      no-sender       die Antwort ohne Original-Sender\n"
+    "  deposit             --participant nimmt auch den Benutzer des Schlüsseldienstes (z. B. demo)\n"
+    "  demo-info           Kurzcodes in jeder Schreibweise; die lange nennt die Adresse des laufenden\n"
+    "                      serve (oder --address HOST:PORT)\n";
 
 int usage() {
   std::cerr << kUsage;
@@ -188,7 +201,7 @@ int main(int argc, char** argv) {
     // The verbs below act on an existing sandbox; one made by an older version gets its second
     // server and the later demo content first.
     if (SandboxState(dir).exists() && !ensureServers(dir)) return 1;
-    if (verb == "demo-info") return AdminVerbs::demoInfo(dir, std::cout, std::cerr);
+    if (verb == "demo-info") return AdminVerbs::demoInfo(dir, opt("address"), std::cout, std::cerr);
     if (verb == "key-service-fault") {
       const int seconds = number("seconds", KeyServiceFault::kDefaultSlowSeconds);
       if (opt("mode").empty() || !KeyServiceFault::modeNamed(opt("mode")) || seconds < 0) return usage();
@@ -200,6 +213,11 @@ int main(int argc, char** argv) {
     if (verb == "lot-fault") {
       if (opt("mode").empty()) return usage();
       return AdminVerbs::lotFault(folder, opt("mode"), std::cout, std::cerr);
+    }
+    if (verb == "deposit-fault") {
+      if (opt("mode").empty()) return usage();
+      return AdminVerbs::depositFault(folder, opt("mode"), opt("event"), opt("participant"), std::cout,
+                                      std::cerr);
     }
     if (verb == "issue-participant") return AdminVerbs::issueParticipant(folder, std::cout, std::cerr);
     if (verb == "issue-lot-codes") {

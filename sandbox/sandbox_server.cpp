@@ -6,6 +6,7 @@
 
 #include "admin_verbs.h"
 #include "sandbox_ca.h"
+#include "serving_address.h"
 #include "utils/log.h"
 #include "utils/s_utils.h"
 #include "utils/value/value.h"
@@ -177,8 +178,12 @@ int SandboxServer::serve(const std::string& host, int port) {
   }
   const std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
   defaultOrigin_ = "https://" + shownHost + ":" + std::to_string(port_);
+  // Recorded before the line is printed: a verb run once the line is seen finds the address.
+  ServingAddress::record(dir_, defaultOrigin_);
   std::cout << "listening on " << defaultOrigin_ << std::endl;
-  return server_->listen_after_bind() ? 0 : 1;
+  const bool served = server_->listen_after_bind();
+  ServingAddress::clear(dir_);
+  return served ? 0 : 1;
 }
 
 }  // namespace zelvor::sandbox

@@ -705,6 +705,159 @@ class SandboxProtocolTest(unittest.TestCase):
         status, reply = self.lot_request("jhv-2025", code, "/ohne-pruefung")
         self.assertEqual((status, reply["Message-Type"]), (200, "lot-content"))
 
+    # ------------------------------------------------ spoiled replies of deposited lot codes
+
+    def registered_participant(self):
+        """A participant with registered keys (manual registration): its account."""
+        printed = dict(line.split(": ", 1) for line in self.sb.admin("issue-participant").strip().splitlines())
+        account = Account(printed["Teilnehmerkennung"])
+        self.assertOk(self.c.submit(account, printed["Verifizierungscode"]))
+        return account
+
+    def fetch_deposit(self, account, event_id):
+        return self.c.signed({"Message-Type": "lot-code-request", "Event-Id": event_id,
+                              "Date": "2025-01-01T10:00:00+01:00"}, account)
+
+    @staticmethod
+    def deposited_code(account, reply):
+        return account.decrypt(reply["Lot-Code~"], base64.b64decode(reply["Original-Public-Key"])[32:])
+
+    def test_deposit_fault_spoils_every_matching_reply_until_none(self):
+        self.addCleanup(self.sb.admin, "deposit-fault", "--mode", "none")
+        account, other = self.registered_participant(), self.registered_participant()
+        for participant in (account, other):
+            self.sb.admin("deposit", "--event", VW, "--participant", participant.user_id)
+        normal = self.fetch_deposit(account, VW)
+        code = self.deposited_code(account, normal)
+        self.assertTrue(normal["Original-Sender"].strip())
+
+        # no-sender: the code still decrypts, only the sender is missing; on every request.
+        self.sb.admin("deposit-fault", "--mode", "no-sender", "--participant", account.user_id)
+        for _ in range(2):
+            reply = self.fetch_deposit(account, VW)  # still signed by the server
+            self.assertEqual(reply["Message-Type"], "lot-code-deposit", reply)
+            self.assertNotIn("Original-Sender", reply)
+            self.assertEqual(self.deposited_code(account, reply), code)
+        self.assertIn("Original-Sender", self.fetch_deposit(other, VW))  # narrowed to one participant
+
+        # undecryptable: a well-formed cipher text the participant cannot read, the same each time.
+        self.sb.admin("deposit-fault", "--mode", "undecryptable", "--event", VW)
+        spoiled = [self.fetch_deposit(account, VW) for _ in range(2)]
+        self.assertEqual(spoiled[0]["Lot-Code~"], spoiled[1]["Lot-Code~"])
+        reply = spoiled[0]
+        self.assertTrue(reply["Original-Sender"].strip())
+        self.assertEqual(reply["Original-Public-Key"], normal["Original-Public-Key"])
+        iv, _, cipher = reply["Lot-Code~"].partition(":")
+        self.assertEqual(len(base64.b64decode(iv, validate=True)), 16)
+        self.assertEqual(len(base64.b64decode(cipher, validate=True)) % 16, 0)
+        self.assertNotEqual(reply["Lot-Code~"], normal["Lot-Code~"])
+        with self.assertRaises(ValueError):  # bad padding or no UTF-8: either is a ValueError
+            self.deposited_code(account, reply)
+        # each participant's deposit its own cipher text, none of them readable
+        with self.assertRaises(ValueError):
+            self.deposited_code(other, self.fetch_deposit(other, VW))
+        # Narrowed to another event or another participant, this deposit is answered normally.
+        for narrowed in (("--event", MV), ("--participant", "demo")):
+            with self.subTest(narrowed=narrowed):
+                self.sb.admin("deposit-fault", "--mode", "undecryptable", *narrowed)
+                self.assertEqual(self.fetch_deposit(account, VW)["Lot-Code~"], normal["Lot-Code~"])
+        # A participant without a deposit is refused as without a fault.
+        self.sb.admin("deposit-fault", "--mode", "no-sender")
+        self.assertRejected(self.fetch_deposit(account, MV), 205)
+
+        # none: the normal reply again, and the deposited code redeems.
+        self.sb.admin("deposit-fault", "--mode", "none")
+        reply = self.fetch_deposit(account, VW)
+        self.assertEqual((reply["Lot-Code~"], reply["Original-Sender"]), (normal["Lot-Code~"], normal["Original-Sender"]))
+        self.c.redeem(VW, self.deposited_code(account, reply))
+
+    def test_deposit_fault_refuses_unknown_names(self):
+        # argument -> what the error names
+        for args, named in ((("--mode", "immer"), "immer"),
+                            (("--mode", "no-sender", "--event", "gibt-es-nicht"), "gibt-es-nicht"),
+                            (("--mode", "undecryptable", "--participant", "niemand"), "niemand")):
+            with self.subTest(args=args):
+                run = subprocess.run([BIN, "deposit-fault", "--data", self.sb.data, *args],
+                                     capture_output=True, text=True, timeout=120)
+                self.assertNotEqual(run.returncode, 0)
+                self.assertIn(named, run.stderr)
+        # nothing was stored: a deposit is answered normally
+        with open(os.path.join(self.sb.data, "state.json")) as f:
+            self.assertNotIn("deposit_fault", json.load(f))
+
+    # ------------------------------------------------ demo-info's short codes
+
+    def server_codes(self):
+        """The server list: short code -> listed name."""
+        status, _, body = self.sb.http("POST", "/server-list", b"", {"X-Zelvor-Version": "1.0"})
+        self.assertEqual(status, 200)
+        self.c.verify(body)
+        return {e["short_code"]: e["name"] for e in self.c.parse(body)["Server-List"]}
+
+    def test_demo_info_prints_short_codes_that_resolve_and_redeem(self):
+        info = self.sb.admin("demo-info")
+        codes = re.findall(r"^  Kurzcode[^:]*: (\S+)$", info, re.MULTILINE)
+        self.assertEqual(len(codes), 4, info)
+        servers = self.server_codes()
+        self.assertEqual(len(servers), 2)
+        second = Client(self.sb, "/ohne-pruefung")
+        second.details()
+        # How each code reads (as the client parses it): lot code, then server and event.
+        seen = set()
+        for text in codes:
+            with self.subTest(code=text):
+                lot, _, rest = text.rpartition("@")
+                pieces = rest.split("/")
+                if len(pieces) == 3:  # long form: the host and an event id "group/event"
+                    form, host, event_id = "long", pieces[0], pieces[1] + "/" + pieces[2]
+                    self.assertEqual(host, f"127.0.0.1:{self.sb.port}")
+                    self.assertEqual(servers["sandbox"], host)  # it names the main server
+                    self.assertIn(event_id, [e["id"] for e in self.event_list(pieces[1])])
+                    client = self.c
+                elif len(pieces) == 2:  # short new form: server code and event
+                    form, (server_code, event_id) = "short", pieces
+                    self.assertIn(server_code, servers)
+                    client = self.c if server_code == "sandbox" else second
+                else:  # old form: event and server code
+                    form, (event_id, server_code) = "old", rest.split(".")
+                    self.assertIn(server_code, servers)
+                    client = self.c if server_code == "sandbox" else second
+                seen.add((form, client is second))
+                account, _ = client.redeem(event_id, lot)
+                self.assertTrue(client.key_check(account))
+        self.assertEqual(seen, {("short", False), ("long", False), ("old", False), ("short", True)})
+
+        # The demo login's deposit: the line says whether it still waits, as the event list does.
+        pid, state = re.search(r'für "demo" \(Teilnehmer (\S+)\) in urabstimmung-2025: (.+)$', info,
+                               re.MULTILINE).groups()
+        listed = {e["id"]: e["lot_code_deposited"] for e in self.c.unsigned(
+            {"Message-Type": "event-list-request", "Group-Id": "wg-lindenpark", "Include-Voting-Count": True,
+             "Include-Open-Votings": False, "Date": "2025-01-01T10:00:00+01:00"}, Account(pid))["Events"]}
+        self.assertEqual(listed[UA], "true" if state == "liegt bereit" else "false")
+        self.assertEqual(listed[VW], "false")
+        stranger = self.c.unsigned({"Message-Type": "event-list-request", "Group-Id": "wg-lindenpark",
+                                    "Date": "2025-01-01T10:00:00+01:00"}, Account())["Events"]
+        self.assertEqual({e["lot_code_deposited"] for e in stranger}, {"false"})
+
+    def test_demo_info_address_without_a_running_server(self):
+        def long_code_host(*extra):
+            info = self.sb.admin("demo-info", *extra)
+            return re.search(r"^  Kurzcode lang[^:]*: [^@\s]+@([^/\s]+)/", info, re.MULTILINE).group(1), info
+        self.assertEqual(long_code_host("--address", "localhost:8443")[0], "localhost:8443")
+        with tempfile.TemporaryDirectory() as folder:
+            idle = Sandbox(folder)  # never served
+            for record in (None, "dead"):
+                with self.subTest(record=record):
+                    if record == "dead":  # left behind by a server that was killed
+                        gone = subprocess.Popen(["true"])
+                        gone.wait()
+                        with open(os.path.join(idle.data, "serving.json"), "w") as f:
+                            json.dump({"origin": "https://127.0.0.1:1", "pid": gone.pid}, f)
+                    info = idle.admin("demo-info")
+                    host = re.search(r"^  Kurzcode lang[^:]*: [^@\s]+@([^/\s]+)/", info, re.MULTILINE).group(1)
+                    self.assertEqual(host, "127.0.0.1:PORT")
+                    self.assertIn("kein serve", info)
+
     def test_lot_fault_rejects_an_unknown_mode(self):
         run = subprocess.run([BIN, "lot-fault", "--data", self.sb.data, "--mode", "immer"],
                              capture_output=True, text=True, timeout=120)
