@@ -319,5 +319,60 @@ TEST_F(HomeNewKeysTest, ALockOrAnotherServerDuringTheCheckEndsIt) {
   }
 }
 
+TEST_F(HomeNewKeysTest, DepositsThatCannotBeUsedSayFehlerTheUndecryptableOnlyOnce) {
+  const std::string participant = registerOnSecondServer();
+  ASSERT_FALSE(participant.empty());
+  ASSERT_TRUE(sb->admin({"deposit", "--server", "ohne-pruefung", "--event", "jhv-2025", "--participant", participant}));
+  const std::string fehler = "Du hast für die Veranstaltung \"";
+  auto fehlerAlerts = [&] {
+    size_t n = 0;
+    for (const auto& call : platform.dialogs->calls)
+      if (call.title == "Fehler" && call.message.rfind(fehler, 0) == 0 &&
+          call.message.find("\" Schlüssel erhalten, diese konnten jedoch nicht entschüsselt werden.") !=
+              std::string::npos)
+        ++n;
+    return n;
+  };
+  auto fault = [&](const char* mode) {
+    ASSERT_TRUE(sb->admin({"deposit-fault", "--server", "ohne-pruefung", "--mode", mode, "--participant", participant}));
+  };
+
+  // A reply without its sender: no deposit can be read, and every check says so.
+  fault("no-sender");
+  runSync(ic->checkForNewKeys());
+  EXPECT_EQ(fehlerAlerts(), 1u);
+  runSync(ic->checkForNewKeys());
+  EXPECT_EQ(fehlerAlerts(), 2u);
+
+  // A code that does not decrypt: said once and recorded, also over a restart.
+  fault("undecryptable");
+  runSync(ic->checkForNewKeys());
+  EXPECT_EQ(fehlerAlerts(), 3u);
+  runSync(ic->checkForNewKeys());
+  EXPECT_EQ(fehlerAlerts(), 3u);
+  const std::string id = *wallet->walletId();
+  ic.reset();
+  test::stopMainController(mc);
+  mc = test::startMainController((tmp.path() / "data").string());
+  wallet = Wallet::fromYaml(*mc->getYamlWallet(id));
+  ASSERT_TRUE(wallet && wallet->decryptAccounts(test::units("pw-anna")));
+  runSync(mc->onWalletDecrypted(wallet));
+  nav->replaceAll<IndexRoute>();
+  ic = ControllerRegistry::instance().put(std::make_shared<IndexController>(), nav->currentRouteId());
+  runSync(ic->initController());
+  second = wallet->getServerByUrl(second->serverUrl);
+  ASSERT_TRUE(second);
+  ic->setApiServer(second);
+  wallet->wallet->pubKeysOnServerValid = true;
+  runSync(ic->checkForNewKeys());
+  EXPECT_EQ(fehlerAlerts(), 3u);
+  EXPECT_FALSE(wallet->accountForEvent(*second, "jhv-2025", true));
+
+  // The fault gone: the deposit is redeemed.
+  fault("none");
+  runSync(ic->checkForNewKeys());
+  EXPECT_TRUE(wallet->accountForEvent(*second, "jhv-2025", true));
+}
+
 }  // namespace
 }  // namespace zelvor
