@@ -126,15 +126,22 @@ void engineViewDispose(GObject* object) {
 
 }  // namespace
 
+// The view holds the pages and never the focus itself: a container that can take the focus keeps
+// it, and Tab or an arrow key would never reach a control again. Asked for the focus (the
+// launcher does so at start), it hands it to the first control that takes it.
+static void engineViewGrabFocus(GtkWidget* widget) {
+  gtk_widget_child_focus(widget, GTK_DIR_TAB_FORWARD);
+}
+
 static void zelvor_engine_view_class_init(ZelvorEngineViewClass* klass) {
   G_OBJECT_CLASS(klass)->dispose = engineViewDispose;
+  GTK_WIDGET_CLASS(klass)->grab_focus = engineViewGrabFocus;
   GTK_WIDGET_CLASS(klass)->map = engineViewMap;
   gtk_widget_class_set_css_name(GTK_WIDGET_CLASS(klass), "zelvor-engine-view");
 }
 
 static void zelvor_engine_view_init(ZelvorEngineView* self) {
   self->registry.view = GTK_WIDGET(self);
-  gtk_widget_set_can_focus(GTK_WIDGET(self), TRUE);
   gtk_widget_set_hexpand(GTK_WIDGET(self), TRUE);
   gtk_widget_set_vexpand(GTK_WIDGET(self), TRUE);
 }

@@ -248,13 +248,17 @@ class Input:
 
     def text(self, text):
         """Types text key by key into the focused widget (capitals with Shift held)."""
-        names = {"-": "minus", " ": "space", "_": "underscore", ".": "period"}
+        names = {"-": "minus", " ": "space", "_": "underscore", ".": "period", "@": "at", "/": "slash",
+                 ":": "colon"}
         shift = self.d.keysym_to_keycode(self._XK.string_to_keysym("Shift_L"))
         for ch in text:
-            code = self.d.keysym_to_keycode(self._XK.string_to_keysym(names.get(ch, ch)))
-            if not code:
+            keysym = self._XK.string_to_keysym(names.get(ch, ch))
+            # The first key that gives the symbol; index 1 of its entry means with Shift.
+            entries = list(self.d.keysym_to_keycodes(keysym))
+            if not entries:
                 raise AssertionError("no key code for %r" % ch)
-            upper = ch.isalpha() and ch.isupper()
+            code, index = entries[0]
+            upper = (ch.isalpha() and ch.isupper()) or (not ch.isalpha() and index == 1)
             if upper:
                 self._xtest.fake_input(self.d, self._X.KeyPress, shift)
             self._xtest.fake_input(self.d, self._X.KeyPress, code)
@@ -326,3 +330,76 @@ def open_server_list(app):
         return found if len(found) == 2 else None
     found = wait_for(entries, what="both listed servers")
     return sorted(found, key=lambda e: "ohne" in e.description.lower())
+
+
+# --- keyboard focus ----------------------------------------------------------------------------
+
+def key_chord(keys, modifier, name):
+    """Presses a key while a modifier is held, e.g. ("Control_L", "Tab") to leave a text view."""
+    X, XK, xtest = keys._X, keys._XK, keys._xtest
+    mod = keys.d.keysym_to_keycode(XK.string_to_keysym(modifier))
+    code = keys.d.keysym_to_keycode(XK.string_to_keysym(name))
+    if not mod or not code:
+        raise AssertionError("no key code for %s+%s" % (modifier, name))
+    xtest.fake_input(keys.d, X.KeyPress, mod)
+    xtest.fake_input(keys.d, X.KeyPress, code)
+    xtest.fake_input(keys.d, X.KeyRelease, code)
+    xtest.fake_input(keys.d, X.KeyRelease, mod)
+    keys.d.sync()
+
+
+def focused_node(app):
+    """The node that has the keyboard focus in any of the application's windows, or None."""
+    import pyatspi
+    for window in app.children:
+        try:
+            collection = window.queryCollection()
+            rule = collection.createMatchRule(pyatspi.StateSet(pyatspi.STATE_FOCUSED), collection.MATCH_ALL,
+                                              "", collection.MATCH_NONE, "", collection.MATCH_NONE,
+                                              "", collection.MATCH_NONE, False)
+            found = collection.getMatches(rule, collection.SORT_ORDER_CANONICAL, 0, True)
+        except Exception:  # a window went away while we looked
+            continue
+        # A focused widget may lie outside the scrolled part of its page: not "showing".
+        if found:
+            return found[0]
+    return None
+
+
+def move_focus(app, step, predicate, limit=30, what="the focus"):
+    """Calls step() (a key press that moves the focus) until the focused node satisfies the
+    predicate; each time waits until the focus has left the node it was on. The node."""
+    for _ in range(limit):
+        before = focused_node(app)
+        step()
+
+        def moved():
+            node = focused_node(app)
+            return node if node is not None and node != before else None
+        where = "nothing" if before is None else "%s %r" % (before.roleName, before.name)
+        node = wait_for(moved, what="the focus to move on from %s towards %s" % (where, what))
+        if predicate(node):
+            return node
+    raise AssertionError("%d key presses did not bring the focus to %s" % (limit, what))
+
+
+def focus_dialog_window(keys):
+    """Hands the keyboard focus to the newly shown dialog window, as a window manager does on
+    mapping one (under Xvfb there is none, and the pointer may rest elsewhere). True once done."""
+    from Xlib import X, Xatom
+    from Xlib import error as xerror
+    d = keys.d
+    window_type = d.intern_atom("_NET_WM_WINDOW_TYPE")
+    dialog_type = d.intern_atom("_NET_WM_WINDOW_TYPE_DIALOG")
+    for window in d.screen().root.query_tree().children:
+        try:
+            if window.get_attributes().map_state != X.IsViewable:
+                continue
+            types = window.get_full_property(window_type, Xatom.ATOM)
+            if types and dialog_type in types.value:
+                window.set_input_focus(X.RevertToPointerRoot, X.CurrentTime)
+                d.sync()
+                return True
+        except xerror.XError:  # the window went away while we looked
+            continue
+    return False

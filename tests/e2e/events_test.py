@@ -8,6 +8,7 @@ Usage: events_test.py <build dir>
 With ZELVOR_E2E_SCREENSHOTS set, screenshots go there as e2e_*.png.
 """
 import os
+import re
 import sys
 import unittest
 
@@ -120,6 +121,44 @@ class EventsTest(unittest.TestCase):
                 for name in files:
                     with open(os.path.join(root, name), "rb") as f:
                         self.assertNotIn(code.encode(), f.read(), name)
+
+    def test_a_short_code_typed_on_the_home_leads_straight_to_the_votings(self):
+        info = self.sandbox.admin("demo-info")
+        short = re.search(r"Kurzcode \(Teilnahmecode@Server/Veranstaltung\): (\S+@sandbox/\S+)", info).group(1)
+        lot = short.split("@")[0]
+        with Runner(env=self.sandbox.client_env()) as r:
+            app = app_of(r.proc.pid)
+            keys = Input()
+            create_profile(app)
+            field = wait_node(app, "text", "Teilnahmecode")
+            field.grabFocus()
+            wait_for(lambda: field.focused, what="the short-code field focused")
+            keys.text(short)
+            wait_for(lambda: field.text == short, what="the short code typed")
+            screenshot("short_code_typed")
+            press(wait_node(app, "push button", "weiter"))
+            # Redeemed on the way: the event's votings, with the open ones to vote in.
+            wait_node(app, "push button", DISCHARGE, timeout=60)
+            screenshot("short_code_votings")
+            press(wait_node(app, "push button", "Zurück"))
+            # Home again: the field is empty and the event is the participant's own now.
+            field = wait_node(app, "text", "Teilnahmecode")
+            wait_for(lambda: field.text == "", what="the field cleared")
+            wait_for(lambda: find_all(app, None, EVENT), what="the event among the own events")
+            self.assertNotIn(lot, r.output())
+
+            # An address that is no host: said in the message bar, the field keeps the text.
+            bad = "x@evil.example.org:99999/tsv/amv"
+            field.grabFocus()
+            wait_for(lambda: field.focused, what="the short-code field focused")
+            keys.text(bad)
+            wait_for(lambda: field.text == bad, what="the bad code typed")
+            press(wait_node(app, "push button", "weiter"))
+            wait_for(lambda: find_all(app, None, "Invalid Shortcode") or
+                     [n for n in find_all(app, "label") if "Invalid Shortcode" in (n.name or "")],
+                     what="the message bar")
+            self.assertEqual(field.text, bad)
+            screenshot("short_code_invalid")
 
 
 if __name__ == "__main__":

@@ -16,7 +16,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (Runner, Sandbox, app_of, create_profile, open_server_list, press,  # noqa: E402
+from e2e_support import (find_all, Runner, Sandbox, app_of, create_profile, open_server_list, press,  # noqa: E402
                          run_tests, screenshot, type_into, wait_for, wait_gone, wait_node)
 
 CREATED = "Identität erstellt"
@@ -74,6 +74,14 @@ class ServerIdentityTest(unittest.TestCase):
             wait_node(app, "push button", "trennen")
             wait_gone(app, "push button", "verbinden")
             screenshot("servers_home_connected")
+            # The lot code deposited for the demo participant is fetched and redeemed: its event is
+            # among the participant's own.
+            alert = wait_node(app, "alert", "Neue Zugangsschlüssel", timeout=60)
+            screenshot("servers_new_keys_alert")
+            press(wait_node(alert, "push button", "ok"))
+            wait_for(lambda: find_all(app, None, "Urabstimmung Dachsanierung Haus C"),
+                     what="the deposited event among the own events")
+            screenshot("servers_home_deposited_event")
 
     def test_the_second_server_without_key_service_leads_straight_home(self):
         with self.runner() as r:
