@@ -93,7 +93,8 @@ VotingPage::VotingPage(const PageContext& ctx, const VotingArgs& args)
     bottom_.pack_start(*send_, Gtk::PACK_SHRINK);
   }
   page_.pack_start(*loader_, Gtk::PACK_EXPAND_WIDGET);
-  page_.pack_start(*Gtk::make_managed<CardWidget>(CardWidget::Params{.child = &bottom_}), Gtk::PACK_SHRINK);
+  bottomCard_ = Gtk::make_managed<CardWidget>(CardWidget::Params{.child = &bottom_});
+  page_.pack_start(*bottomCard_, Gtk::PACK_SHRINK);
   // The vote pop-up lies over the whole ballot.
   overlay_.add(page_);
   pack_start(overlay_, Gtk::PACK_EXPAND_WIDGET);
@@ -157,6 +158,8 @@ void VotingPage::refresh() {
     });
   }
   errorBar_.update(ErrorBarInput::from(&c.serverResponse, c.errorMessage ? &*c.errorMessage : nullptr));
+  // Without a send button or a comment box the card below would be empty.
+  bottomCard_->set_visible((send_ && send_->get_visible()) || votingComment_ || c.errorMessage);
   loader_->setLoading(c.serverResponse.waiting && c.voting && c.voting->options.empty());
 }
 

@@ -70,6 +70,7 @@ class VotingPage : public Page {
   ErrorMessageSnackBar errorBar_;
   ButtonSubmit* send_ = nullptr;
   CommentBox* votingComment_ = nullptr;
+  Gtk::Widget* bottomCard_ = nullptr;
   VotingMenuButton* menu_ = nullptr;
   Gtk::RadioButton::Group radioGroup_;
   std::map<std::string, OptionParts> parts_;

@@ -134,7 +134,9 @@ Gtk::Widget* VotingResultPage::chartWidget(const VotingOption& option) {
   for (const auto& c : columns) {
     auto* col = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     col->set_valign(Gtk::ALIGN_END);
-    col->pack_start(*line(std::to_string(c.count), "chart-count"), Gtk::PACK_SHRINK);
+    auto* count = line(std::to_string(c.count), "chart-count");
+    count->set_xalign(0.5);  // over the middle of its bar
+    col->pack_start(*count, Gtk::PACK_SHRINK);
     col->pack_start(*bar(c.barHeight, c.barColour), Gtk::PACK_SHRINK);
     Gtk::Widget* button = nullptr;
     if (c.colourIndex || OptionResultView::isConsensus(args_.voting->type))
