@@ -31,14 +31,31 @@ void settle() {
   while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
 }
 
+// Runs the main loop until everything more urgent than low-priority idle work is done (layout
+// and drawing are): an idle source just above that priority runs only then.
+void settleFirstFrame() {
+  bool reached = false;
+  Glib::signal_idle().connect(
+      [&reached] {
+        reached = true;
+        return false;
+      },
+      Glib::PRIORITY_LOW - 1);
+  while (!reached) Gtk::Main::iteration(false);
+}
+
 // Shows the content in an off-screen window of a desktop window's size, lays it out and draws
-// the whole window once, then destroys it.
-void showAndDraw(Gtk::Widget& content) {
+// the whole window once, then destroys it. firstFrame: what shows before idle work runs (a long
+// ballot builds its later cards then); otherwise everything settles first.
+void showAndDraw(Gtk::Widget& content, bool firstFrame = false) {
   Gtk::OffscreenWindow window;
   window.set_default_size(kWidth, kHeight);
   window.add(content);
   window.show_all();
-  settle();
+  if (firstFrame)
+    settleFirstFrame();
+  else
+    settle();
   auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, kWidth, kHeight);
   auto cr = Cairo::Context::create(surface);
   gtk_widget_draw(GTK_WIDGET(window.gobj()), cr->cobj());
@@ -115,7 +132,9 @@ void BM_WrappedCards(benchmark::State& state) {
 }
 BENCHMARK(BM_WrappedCards)->Unit(benchmark::kMillisecond);
 
-void BM_Ballot(benchmark::State& state, const std::string& type, bool comments) {
+// firstFrame: until the ballot shows (its first cards built, laid out, drawn); otherwise until
+// every card is built and drawn.
+void BM_Ballot(benchmark::State& state, const std::string& type, bool comments, bool firstFrame) {
   auto server = std::make_shared<ApiServer>("https://vote.example.org/api/");
   auto event = std::make_shared<VotingEvent>("bench");
   auto account = std::make_shared<Account>(Mode::event);
@@ -127,15 +146,21 @@ void BM_Ballot(benchmark::State& state, const std::string& type, bool comments) 
     {
       PageContext ctx{++routeId, "voting"};
       VotingPage page(ctx, VotingArgs{account, server, voting, event});
-      showAndDraw(page);
+      showAndDraw(page, firstFrame);
     }
     ControllerRegistry::instance().releaseRoute(routeId);
   }
 }
-BENCHMARK_CAPTURE(BM_Ballot, consensus_10, std::string("consensus-10"), false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Ballot, consensus_5, std::string("consensus-5"), false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Ballot, single_choice, std::string("single-choice"), false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Ballot, consensus_5_with_comments, std::string("consensus-5"), true)
+BENCHMARK_CAPTURE(BM_Ballot, consensus_10_shown, std::string("consensus-10"), false, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ballot, consensus_5_shown, std::string("consensus-5"), false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ballot, single_choice_shown, std::string("single-choice"), false, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ballot, consensus_5_with_comments_shown, std::string("consensus-5"), true, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ballot, consensus_10_complete, std::string("consensus-10"), false, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ballot, single_choice_complete, std::string("single-choice"), false, false)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

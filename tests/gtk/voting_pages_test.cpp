@@ -509,5 +509,46 @@ TEST_F(VotingListPageTest, TheMenuSwitchesTheSimplifiedDisplayAtOnce) {
   ASSERT_TRUE(pumpUntil([results] { return !results->slowMachine(); }, "the full results back"));
 }
 
+TEST_F(VotingListPageTest, ALongBallotShowsItsFirstCardsAtOnceAndTheRestSoonAfter) {
+  auto v = std::make_shared<Voting>();
+  v->id = "lang";
+  v->title = "Haushalt";
+  v->type = "consensus-5";
+  v->status = "open";
+  const size_t count = VotingPage::kFirstCards + 3 * VotingPage::kCardsPerIdle + 1;
+  for (size_t i = 0; i < count; ++i) {
+    VotingOption o;
+    o.id = "o" + std::to_string(i);
+    o.name = "Antrag " + std::to_string(i + 1);
+    v->options.push_back(o);
+  }
+  v->options.back().vote = 4;  // a vote kept from before shows on the late card too
+  pending = nav().push<VotingRoute>(VotingArgs{account, server, v, event});
+  auto* page = dynamic_cast<VotingPage*>(nav().topPage());
+  ASSERT_NE(page, nullptr);
+  // Right after construction: the first cards only.
+  EXPECT_NE(page->rowOf("o0"), nullptr);
+  EXPECT_NE(page->rowOf("o" + std::to_string(VotingPage::kFirstCards - 1)), nullptr);
+  EXPECT_EQ(page->rowOf("o" + std::to_string(VotingPage::kFirstCards)), nullptr);
+  EXPECT_FALSE(page->allCardsBuilt());
+  ASSERT_TRUE(pumpUntil([page] { return page->allCardsBuilt(); }, "every card built"));
+  auto* last = page->rowOf(v->options.back().id);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->vote(), 4);
+  // A late card works like the first.
+  page->controller()->setVotingValued(v->options.back().id, 1);
+  pump();
+  EXPECT_EQ(last->vote(), 1);
+  // Leaving while cards are still being built is safe.
+  nav().pop();
+  pump();
+  pending = nav().push<VotingRoute>(VotingArgs{account, server, v, event});
+  auto* again = dynamic_cast<VotingPage*>(nav().topPage());
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->allCardsBuilt());
+  nav().pop();
+  pump();
+}
+
 }  // namespace
 }  // namespace zelvor

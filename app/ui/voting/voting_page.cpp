@@ -1,5 +1,7 @@
 #include "ui/voting/voting_page.h"
 
+#include <algorithm>
+
 #include "controller/controller_registry.h"
 #include "controller/main_controller.h"
 #include "objects/voting.h"
@@ -163,14 +165,41 @@ void VotingPage::refresh() {
   loader_->setLoading(c.serverResponse.waiting && c.voting && c.voting->options.empty());
 }
 
+VotingPage::~VotingPage() { moreCards_.disconnect(); }
+
 void VotingPage::buildOptions() {
+  moreCards_.disconnect();
   for (auto* child : options_.get_children()) gtk_widget_destroy(child->gobj());
   parts_.clear();
   radioGroup_ = Gtk::RadioButton::Group();
-  const auto& voting = *controller_->voting;
-  builtOptions_ = voting.options.size();
-  for (const auto& option : voting.options) options_.pack_start(*optionCard(option), Gtk::PACK_SHRINK);
-  options_.show_all();
+  builtOptions_ = controller_->voting->options.size();
+  nextOption_ = 0;
+  // A window's worth of cards at once, so the ballot shows at once; a long ballot gets its
+  // other cards while the main loop is idle.
+  buildCards(kFirstCards);
+  if (!allCardsBuilt())
+    moreCards_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &VotingPage::buildMoreCards), Glib::PRIORITY_LOW);
+}
+
+bool VotingPage::allCardsBuilt() const {
+  return !controller_->voting || nextOption_ >= controller_->voting->options.size();
+}
+
+void VotingPage::buildCards(size_t count) {
+  const auto& options = controller_->voting->options;
+  const size_t end = std::min(options.size(), nextOption_ + count);
+  for (; nextOption_ < end; ++nextOption_) {
+    auto* card = optionCard(options[nextOption_]);
+    options_.pack_start(*card, Gtk::PACK_SHRINK);
+    card->show_all();
+  }
+}
+
+bool VotingPage::buildMoreCards() {
+  // The options changed meanwhile: refresh() builds them anew.
+  if (!controller_->voting || controller_->voting->options.size() != builtOptions_) return false;
+  buildCards(kCardsPerIdle);
+  return !allCardsBuilt();
 }
 
 void VotingPage::fillTrailing(const VotingOption& option, OptionParts& parts) {

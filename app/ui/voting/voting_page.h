@@ -29,6 +29,7 @@ class VotingMenuButton;
 class VotingPage : public Page {
  public:
   VotingPage(const PageContext& ctx, const VotingArgs& args);
+  ~VotingPage() override;
 
   void refresh() override;
   Task<bool> onWillPop() override;
@@ -43,6 +44,11 @@ class VotingPage : public Page {
   CommentBox* votingCommentBox() { return votingComment_; }
   VotingMenuButton* menuButton() { return menu_; }
   bool slowMachine() const { return slowMachine_; }
+  // Every option has its card (a long ballot builds its later cards when the loop is idle).
+  bool allCardsBuilt() const;
+
+  static constexpr size_t kFirstCards = 12;
+  static constexpr size_t kCardsPerIdle = 8;
 
  private:
   struct OptionParts {
@@ -53,6 +59,8 @@ class VotingPage : public Page {
     CommentBox* comment = nullptr;
   };
   void buildOptions();
+  void buildCards(size_t count);
+  bool buildMoreCards();
   Gtk::Widget* optionCard(const VotingOption& option);
   void fillTrailing(const VotingOption& option, OptionParts& parts);
   bool showInlineConsensus() const;
@@ -75,6 +83,8 @@ class VotingPage : public Page {
   Gtk::RadioButton::Group radioGroup_;
   std::map<std::string, OptionParts> parts_;
   size_t builtOptions_ = static_cast<size_t>(-1);
+  size_t nextOption_ = 0;
+  sigc::connection moreCards_;
   bool syncing_ = false;
 };
 
