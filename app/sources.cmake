@@ -13,8 +13,8 @@ set(ZELVOR_CORE_SOURCES
   app/controller/life_cycle_controller.cpp
   app/controller/main_controller.cpp
   app/controller/message_bar_controller.cpp
-  app/controller/uni_link_listener.cpp
   app/controller/ws_client/ws_controller.cpp
+  app/listener/uni_link_listener.cpp
   app/message_type/ballot.cpp
   app/message_type/event_details_request.cpp
   app/message_type/event_list_request.cpp

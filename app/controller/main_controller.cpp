@@ -10,7 +10,7 @@
 
 #include "controller/controller_registry.h"
 #include "controller/life_cycle_controller.h"
-#include "controller/uni_link_listener.h"
+#include "listener/uni_link_listener.h"
 #include "controller/ws_client/ws_controller.h"
 #include "objects/storage/path_provider.h"
 #include "objects/storage/user_box.h"

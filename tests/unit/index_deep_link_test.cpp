@@ -8,7 +8,7 @@
 #include "async/async.h"
 #include "controller/controller_registry.h"
 #include "controller/main_controller.h"
-#include "controller/uni_link_listener.h"
+#include "listener/uni_link_listener.h"
 #include "fake_platform.h"
 #include "main_loop_pump.h"
 #include "objects/storage/app_box.h"

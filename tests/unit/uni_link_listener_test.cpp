@@ -2,7 +2,7 @@
 // characters, links and pipes in its place), the listener's callbacks, the file watcher driven
 // through the GLib main loop, the launcher's hand-over with the instance lock, and the start-up
 // in MainController.
-#include "controller/uni_link_listener.h"
+#include "listener/uni_link_listener.h"
 
 #include <fcntl.h>
 #include <gio/gio.h>

@@ -5,7 +5,7 @@
 #include "async/async.h"
 #include "controller/controller_registry.h"
 #include "controller/main_controller.h"
-#include "controller/uni_link_listener.h"
+#include "listener/uni_link_listener.h"
 #include "objects/wallet.h"
 #include "platform/dialog_service.h"
 #include "platform/navigator.h"

@@ -1,4 +1,4 @@
-#include "controller/uni_link_listener.h"
+#include "listener/uni_link_listener.h"
 
 #include <exception>
 
