@@ -74,7 +74,8 @@ static gboolean my_application_local_command_line(GApplication* application, gch
   /* A deep link goes into the data folder's hand-over file. A running client takes it from
    * there and comes to the front, so this process opens no window; otherwise the client
    * started below finds it at start-up. */
-  if (zelvor_engine_hand_over_link((const char* const*)self->entry_arguments) == ZELVOR_ENGINE_LINK_DELIVERED) {
+  const char* const* link_arguments = (const char* const*)self->entry_arguments;
+  if (zelvor_engine_hand_over_link(link_arguments) == ZELVOR_ENGINE_LINK_DELIVERED) {
     *exit_status = 0;
     return TRUE;
   }

@@ -1,10 +1,10 @@
 #pragma once
 // The one application controller: the data folder, the profile store "walletsBox", the
 // settings store, the display settings, the lock file "app.lock", the desktop
-// window-should-close handler and the deep-link listener. Registered permanently; reached through MainController::to()
-// by screens (never by records: they get it as their WalletSaver). Its listeners hear of every
-// change of the current profile (unlock, lock, delete, saving a changed profile) and of the
-// settings (extended mode, slow machine).
+// window-should-close handler and the deep-link listener. Registered permanently; reached
+// through MainController::to() by screens (never by records: they get it as their
+// WalletSaver). Its listeners hear of every change of the current profile (unlock, lock,
+// delete, saving a changed profile) and of the settings (extended mode, slow machine).
 #include <memory>
 #include <optional>
 #include <string>

@@ -6,10 +6,9 @@
 
 #include <fcntl.h>
 #include <gio/gio.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -53,8 +52,9 @@ mode_t modeOf(const fs::path& p) {
 TEST(UniLinkListenerTest, CallsEveryCallbackAndReplacesOneUnderTheSameKey) {
   UniLinkListener listener(std::nullopt);
   std::vector<std::string> calls;
-  EXPECT_EQ(listener.listenerAdd([&](const UrlParams& p) { calls.push_back("a:" + p.shortCode); }, "a").shortCode,
-            "");
+  EXPECT_EQ(
+      listener.listenerAdd([&](const UrlParams& p) { calls.push_back("a:" + p.shortCode); }, "a").shortCode,
+      "");
   listener.listenerAdd([&](const UrlParams& p) { calls.push_back("b:" + p.shortCode); }, "b");
   listener.onChange(UrlParams{"srv/ev"});
   EXPECT_EQ(calls, (std::vector<std::string>{"a:srv/ev", "b:srv/ev"}));
@@ -63,8 +63,9 @@ TEST(UniLinkListenerTest, CallsEveryCallbackAndReplacesOneUnderTheSameKey) {
   // A callback registered later sees the earlier link only in what listenerAdd returns; the
   // replaced callback keeps its place in the order and is not called again.
   calls.clear();
-  EXPECT_EQ(listener.listenerAdd([&](const UrlParams& p) { calls.push_back("a2:" + p.shortCode); }, "a").shortCode,
-            "srv/ev");
+  EXPECT_EQ(
+      listener.listenerAdd([&](const UrlParams& p) { calls.push_back("a2:" + p.shortCode); }, "a").shortCode,
+      "srv/ev");
   listener.onChange(UrlParams{"srv/other"});
   EXPECT_EQ(calls, (std::vector<std::string>{"a2:srv/other", "b:srv/other"}));
 }
@@ -197,8 +198,9 @@ TEST_F(HandOverFileTest, HandOverWritesTheFirstLinkAndTellsWhetherAClientRuns) {
   EXPECT_EQ(UniLinkFile::handOver({"--x", "srv/ev"}, tmp.str()), H::none);
   EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(UniLinkFile::handOver({"zelvor-vote://join?c=x"}, std::nullopt), H::failed);
-  EXPECT_EQ(UniLinkFile::handOver({"zelvor-vote://join?c=" + std::string(UniLinkFile::kMaxBytes, 'x')}, tmp.str()),
-            H::failed);
+  EXPECT_EQ(
+      UniLinkFile::handOver({"zelvor-vote://join?c=" + std::string(UniLinkFile::kMaxBytes, 'x')}, tmp.str()),
+      H::failed);
   EXPECT_FALSE(fs::exists(file));
 
   EXPECT_EQ(UniLinkFile::handOver({"--x", "zelvor-vote://join?c=one", "zelvor-vote://join?c=two"}, tmp.str()),

@@ -25,7 +25,8 @@ int openLockFile(const std::string& folder) {
 std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& folder) {
   const int fd = openLockFile(folder);
   if (fd < 0) {
-    Log::w(tag, "acquire(): cannot open " + std::string(kFileName) + " in " + folder + ": " + std::strerror(errno));
+    Log::w(tag, "acquire(): cannot open " + std::string(kFileName) + " in " + folder + ": " +
+                    std::strerror(errno));
     return nullptr;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -49,7 +49,8 @@ void emptyFile(const std::string& path, const struct stat& read) {
   struct stat now {};
   if (::fstat(fd, &now) == 0 && now.st_dev == read.st_dev && now.st_ino == read.st_ino) {
     if (::ftruncate(fd, 0) != 0) Log::w(UniLinkFile::tag, "cannot empty " + path + ": " + lastError());
-    if (::fchmod(fd, 0600) != 0) Log::w(UniLinkFile::tag, "cannot set the mode of " + path + ": " + lastError());
+    if (::fchmod(fd, 0600) != 0)
+      Log::w(UniLinkFile::tag, "cannot set the mode of " + path + ": " + lastError());
   }
   ::close(fd);
 }
@@ -110,7 +111,8 @@ UniLinkFile::Taken UniLinkFile::take(const std::string& path) {
   if (content.empty()) return {Outcome::empty, {}};
   emptyFile(path, st);
   if (content.size() > kMaxBytes) {
-    Log::w(tag, "the hand-over file held more than " + std::to_string(kMaxBytes) + " bytes; emptied and ignored");
+    Log::w(tag,
+           "the hand-over file held more than " + std::to_string(kMaxBytes) + " bytes; emptied and ignored");
     return {Outcome::tooLarge, {}};
   }
   const std::string_view text = withoutTrailingLineBreak(content);
@@ -146,11 +148,12 @@ bool UniLinkFile::writeAtomically(const std::string& folder, std::string_view te
 }
 
 bool UniLinkFile::isLinkArgument(std::string_view argument) {
-  return startsWithNoCase(argument, std::string(kScheme) + ":") || argument.find("?c=") != std::string_view::npos;
+  return startsWithNoCase(argument, std::string(kScheme) + ":") ||
+         argument.find("?c=") != std::string_view::npos;
 }
 
 UniLinkFile::HandOver UniLinkFile::handOver(const std::vector<std::string>& arguments,
-                                           const std::optional<std::string>& folder) {
+                                            const std::optional<std::string>& folder) {
   const std::string* link = nullptr;
   for (const auto& argument : arguments)
     if (isLinkArgument(argument)) {
@@ -163,7 +166,8 @@ UniLinkFile::HandOver UniLinkFile::handOver(const std::vector<std::string>& argu
     return HandOver::failed;
   }
   if (link->size() > kMaxBytes) {
-    Log::w(tag, "handOver(): the link is longer than " + std::to_string(kMaxBytes) + " bytes; not handed over");
+    Log::w(tag,
+           "handOver(): the link is longer than " + std::to_string(kMaxBytes) + " bytes; not handed over");
     return HandOver::failed;
   }
   if (!writeAtomically(*folder, *link)) return HandOver::failed;

@@ -57,7 +57,8 @@ class UniLinkFile {
   };
   // The launcher's step: the first link among arguments written into the hand-over file in
   // folder, and whether a running client (InstanceLock) will take it.
-  static HandOver handOver(const std::vector<std::string>& arguments, const std::optional<std::string>& folder);
+  static HandOver handOver(const std::vector<std::string>& arguments,
+                           const std::optional<std::string>& folder);
 };
 
 }  // namespace zelvor
