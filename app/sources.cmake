@@ -14,6 +14,7 @@ set(ZELVOR_CORE_SOURCES
   app/controller/main_controller.cpp
   app/controller/message_bar_controller.cpp
   app/controller/ws_client/ws_controller.cpp
+  app/listener/uni_link_listener.cpp
   app/message_type/ballot.cpp
   app/message_type/event_details_request.cpp
   app/message_type/event_list_request.cpp
@@ -47,9 +48,12 @@ set(ZELVOR_CORE_SOURCES
   app/objects/server_response.cpp
   app/objects/short_code.cpp
   app/objects/storage/app_box.cpp
+  app/objects/storage/instance_lock.cpp
   app/objects/storage/path_provider.cpp
+  app/objects/storage/uni_link_file.cpp
   app/objects/storage/user_box.cpp
   app/objects/stored_map_reader.cpp
+  app/objects/url_params.cpp
   app/objects/voting.cpp
   app/objects/voting_comment.cpp
   app/objects/voting_count.cpp
@@ -103,6 +107,7 @@ set(ZELVOR_CORE_SOURCES
   app/utils/s_util.cpp
   app/utils/s_util_date.cpp
   app/utils/s_utils.cpp
+  app/utils/short_code_mask.cpp
   app/utils/text_value.cpp
   app/utils/value/json_reader.cpp
   app/utils/value/value.cpp

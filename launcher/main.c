@@ -1,5 +1,6 @@
 /* zelvor_runner: opens the application window, puts the engine view into it and hands the
- * command-line arguments (without the program name) to the application library. */
+ * command-line arguments (without the program name) to the application library. Given a deep
+ * link while a client runs, it hands the link to that client and ends without a window. */
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -69,6 +70,15 @@ static gboolean my_application_local_command_line(GApplication* application, gch
   MyApplication* self = MY_APPLICATION(application);
   /* Everything after the program name, in order. */
   self->entry_arguments = g_strdupv(*arguments + 1);
+
+  /* A deep link goes into the data folder's hand-over file. A running client takes it from
+   * there and comes to the front, so this process opens no window; otherwise the client
+   * started below finds it at start-up. */
+  const char* const* link_arguments = (const char* const*)self->entry_arguments;
+  if (zelvor_engine_hand_over_link(link_arguments) == ZELVOR_ENGINE_LINK_DELIVERED) {
+    *exit_status = 0;
+    return TRUE;
+  }
 
   g_autoptr(GError) error = NULL;
   if (!g_application_register(application, NULL, &error)) {

@@ -10,6 +10,7 @@
 
 #include "controller/controller_registry.h"
 #include "controller/life_cycle_controller.h"
+#include "listener/uni_link_listener.h"
 #include "controller/ws_client/ws_controller.h"
 #include "objects/storage/path_provider.h"
 #include "objects/storage/user_box.h"
@@ -59,6 +60,10 @@ Task<void> MainController::initController() {
       });
     }
   }
+
+  // Deep links: the listener lives for the whole run and takes a link that is already waiting.
+  uniLinkListener = ControllerRegistry::instance().put(std::make_shared<UniLinkListener>(appDataPath));
+  uniLinkListener->initListener();
 }
 
 Task<void> MainController::initBoxen() {

@@ -1,10 +1,10 @@
 #pragma once
 // The one application controller: the data folder, the profile store "walletsBox", the
-// settings store, the display settings, the lock file "app.lock" and the desktop
-// window-should-close handler. Registered permanently; reached through MainController::to()
-// by screens (never by records: they get it as their WalletSaver). Its listeners hear of every
-// change of the current profile (unlock, lock, delete, saving a changed profile) and of the
-// settings (extended mode, slow machine).
+// settings store, the display settings, the lock file "app.lock", the desktop
+// window-should-close handler and the deep-link listener. Registered permanently; reached
+// through MainController::to() by screens (never by records: they get it as their
+// WalletSaver). Its listeners hear of every change of the current profile (unlock, lock,
+// delete, saving a changed profile) and of the settings (extended mode, slow machine).
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,8 +48,9 @@ class MainController : public Controller, public WalletSaver {
   bool extendedAppMode = false;
   bool slowMachine = false;
 
-  // Start-up: data folder, stores, settings, connection placeholder, lock file, close handler.
-  // Stops after the stores when the profile store could not be opened (walletsBoxError).
+  // Start-up: data folder, stores, settings, connection placeholder, lock file, close handler,
+  // deep-link listener (registered; it takes a link already waiting). Stops after the stores
+  // when the profile store could not be opened (walletsBoxError).
   Task<void> initController();
   // Opens the profile store, then the settings store.
   Task<void> initBoxen();

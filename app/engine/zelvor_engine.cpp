@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "main.h"
+#include "objects/storage/path_provider.h"
+#include "objects/storage/uni_link_file.h"
 
 struct _ZelvorEngineProject {
   gint refCount;
@@ -65,6 +67,28 @@ const char* const* zelvor_engine_project_get_entrypoint_arguments(ZelvorEnginePr
 const char* zelvor_engine_project_get_assets_path(ZelvorEngineProject* project) {
   g_return_val_if_fail(project != nullptr, nullptr);
   return project->assetsPath;
+}
+
+ZelvorEngineLinkHandOver zelvor_engine_hand_over_link(const char* const* arguments) {
+  std::vector<std::string> list;
+  for (const char* const* arg = arguments; arg && *arg; ++arg) list.emplace_back(*arg);
+  using zelvor::UniLinkFile;
+  bool anyLink = false;
+  for (const auto& a : list) anyLink = anyLink || UniLinkFile::isLinkArgument(a);
+  if (!anyLink) return ZELVOR_ENGINE_LINK_NONE;
+  // The same folder the client resolves.
+  zelvor::PathProvider pathProvider;
+  switch (UniLinkFile::handOver(list, pathProvider.getAppDataPath())) {
+    case UniLinkFile::HandOver::none:
+      return ZELVOR_ENGINE_LINK_NONE;
+    case UniLinkFile::HandOver::pending:
+      return ZELVOR_ENGINE_LINK_PENDING;
+    case UniLinkFile::HandOver::delivered:
+      return ZELVOR_ENGINE_LINK_DELIVERED;
+    case UniLinkFile::HandOver::failed:
+      break;
+  }
+  return ZELVOR_ENGINE_LINK_FAILED;
 }
 
 void zelvor_engine_register_plugins(ZelvorPluginRegistry* registry) {

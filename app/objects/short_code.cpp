@@ -82,10 +82,4 @@ bool ShortCode::validHost(std::string_view host) {
   return true;
 }
 
-std::string ShortCode::maskForLog(std::string_view text) {
-  const size_t at = text.rfind('@');
-  if (at == std::string_view::npos) return std::string(text);
-  return "***" + std::string(text.substr(at));
-}
-
 }  // namespace zelvor

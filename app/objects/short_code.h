@@ -29,8 +29,6 @@ struct ShortCode {
   // "host" or "host:port" with a port of 1 to 65535; the host is made of letters, digits, "-"
   // and "." (no empty label), so a code cannot point a signed request anywhere else.
   static bool validHost(std::string_view host);
-  // The text for a log line: everything before the last "@" masked, since that is a lot code.
-  static std::string maskForLog(std::string_view text);
 };
 
 }  // namespace zelvor

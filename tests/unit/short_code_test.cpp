@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
+#include "utils/short_code_mask.h"
 
 namespace zelvor {
 namespace {
@@ -74,9 +75,9 @@ TEST(ShortCodeParsing, HostRule) {
 }
 
 TEST(ShortCodeParsing, LogLinesNeverCarryTheLotCode) {
-  EXPECT_EQ(ShortCode::maskForLog("AB12-CD34@sandbox/mv-2025"), "***@sandbox/mv-2025");
-  EXPECT_EQ(ShortCode::maskForLog("a@b@sandbox/mv"), "***@sandbox/mv");
-  EXPECT_EQ(ShortCode::maskForLog("sandbox/mv-2025"), "sandbox/mv-2025");
+  EXPECT_EQ(ShortCodeMask::forLog("AB12-CD34@sandbox/mv-2025"), "***@sandbox/mv-2025");
+  EXPECT_EQ(ShortCodeMask::forLog("a@b@sandbox/mv"), "***@sandbox/mv");
+  EXPECT_EQ(ShortCodeMask::forLog("sandbox/mv-2025"), "sandbox/mv-2025");
   test::LogCapture log;
   const ShortCode code("GEHEIM-4711@sandbox/mv-2025");
   EXPECT_EQ(code.lotCode, "GEHEIM-4711");

@@ -1,5 +1,9 @@
 #include "platform/gtk/gtk_window_service.h"
 
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
 #include <exception>
 #include <string>
 
@@ -36,7 +40,18 @@ void GtkWindowService::show() {
 }
 
 void GtkWindowService::focus() {
-  if (window_) gtk_window_present(window_);
+  if (!window_) return;
+#ifdef GDK_WINDOWING_X11
+  // A request from another program (a deep link handed over) comes without an input event of
+  // this one; with the X server's current time the window manager raises the window instead
+  // of only marking it as wanting attention.
+  GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (gdkWindow && GDK_IS_X11_WINDOW(gdkWindow)) {
+    gtk_window_present_with_time(window_, gdk_x11_get_server_time(gdkWindow));
+    return;
+  }
+#endif
+  gtk_window_present(window_);
 }
 
 gboolean GtkWindowService::onDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {

@@ -5,6 +5,7 @@
 #include "async/async.h"
 #include "controller/controller_registry.h"
 #include "controller/main_controller.h"
+#include "listener/uni_link_listener.h"
 #include "objects/api_server.h"
 #include "objects/credential_response.h"
 #include "objects/group.h"
@@ -64,8 +65,8 @@ Task<void> IndexController::initController() {
   if (isInitialized) co_return;
   shortCodeController = ControllerRegistry::instance().put(shortCodeController);
   isInitialized = true;
-  // The update check and the deep-link listener join here once they exist; until then
-  // newVersionAvailable stays false and no link is taken over.
+  // The update check joins here once it exists; until then newVersionAvailable stays false.
+  _listenToUniLinks();
   co_await _setAppRev();
   isReady = true;
   updateMe();
@@ -75,6 +76,32 @@ Task<void> IndexController::initController() {
     co_await delay(ms);
     if (auto self = std::static_pointer_cast<IndexController>(weak.lock())) self->_restoreWindow();
   }(weak, ms));
+}
+
+// --- Deep links: a link fills the short-code field and brings the window to the front ---
+
+void IndexController::_listenToUniLinks() {
+  auto listener = mainController ? mainController->uniLinkListener : nullptr;
+  if (!listener) return;
+  std::weak_ptr<Controller> weak = weak_from_this();
+  // Under this controller's tag: a later home controller replaces this one's callback.
+  const UrlParams pending = listener->listenerAdd(
+      [weak](const UrlParams& params) {
+        if (auto self = std::static_pointer_cast<IndexController>(weak.lock())) self->_onUniLink(params);
+      },
+      tag);
+  // A link that arrived before the home was ready.
+  _onUniLink(pending);
+}
+
+void IndexController::_onUniLink(const UrlParams& params) {
+  Log::d(tag, "onUniLink: " + params.forLog());
+  if (params.shortCode.empty()) return;
+  // Only into the field: the participant checks the code and presses "weiter".
+  if (shortCodeController) shortCodeController->shortCodeTextController->setText(params.shortCode);
+  if (!isInitialized) return;
+  _restoreWindow();
+  updateMe();
 }
 
 void IndexController::onShown() {

@@ -26,6 +26,7 @@ class ApiServer;
 class EventController;
 class MainController;
 class ShortCodeController;
+class UrlParams;
 class Wallet;
 
 class IndexController : public Controller {
@@ -173,6 +174,13 @@ class IndexController : public Controller {
   void _restoreWindow();
   Task<void> _onWalletDecrypted(std::shared_ptr<Wallet> unlocked);
   Task<void> _requestEventsDetails();
+  // Deep links: registers _onUniLink with MainController's UniLinkListener (under the tag) and
+  // takes over a link that arrived earlier.
+  void _listenToUniLinks();
+  // A link's short code replaces the field's text (never submitted); once initialized the
+  // window comes to the front and the home redraws. Parameters without a short code change
+  // nothing.
+  void _onUniLink(const UrlParams& params);
 
  private:
   // An OK alert that is not awaited.
