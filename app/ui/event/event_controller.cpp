@@ -93,14 +93,17 @@ void EventController::updateMe() {
 
 void EventController::initController(std::shared_ptr<ApiServer> server, int routeId) {
   Log::d(tag, "initController; ApiServer: " + (server ? server->serverUrl : std::string("null")));
-  routeId_ = routeId;
+  static_cast<void>(routeId);
   setApiServer(std::move(server));
   serverResponse = ServerResponse();
   lotCodeTextController->wipe();
-  std::shared_ptr<Group> remembered;
-  if (apiServer_ && mainController && mainController->userBox)
-    remembered = apiServer_->getGroupById(mainController->userBox->getLastGroupIdByServer(apiServer_->serverUrl));
+  const auto remembered = rememberedGroup();
   selectedGroup = remembered ? remembered : emptyGroup();
+}
+
+std::shared_ptr<Group> EventController::rememberedGroup() const {
+  if (!apiServer_ || !mainController || !mainController->userBox) return nullptr;
+  return apiServer_->getGroupById(mainController->userBox->getLastGroupIdByServer(apiServer_->serverUrl));
 }
 
 void EventController::onPostFrameCallback() {
@@ -115,11 +118,7 @@ void EventController::onPostFrameCallback() {
       ServerResponse groups = co_await self->apiServer_->sGroupListRequest(nullptr, self->client_);
       if (generation != self->requestGeneration_) co_return;
       self->serverResponse = std::move(groups);
-      if (self->mainController && self->mainController->userBox) {
-        auto remembered = self->apiServer_->getGroupById(
-            self->mainController->userBox->getLastGroupIdByServer(self->apiServer_->serverUrl));
-        if (remembered) self->selectedGroup = remembered;
-      }
+      if (auto remembered = self->rememberedGroup()) self->selectedGroup = remembered;
       self->updateMe();
     }
     co_await self->onGroupsChanges(self->selectedGroup);

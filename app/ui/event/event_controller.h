@@ -95,8 +95,9 @@ class EventController : public Controller {
   const std::shared_ptr<ApiServer>& apiServer() const { return apiServer_; }
   void setApiServer(std::shared_ptr<ApiServer> server);
 
-  // The page's server and route: fresh response, empty entry, the remembered group (or the
-  // empty group).
+  // The page's server: fresh response, empty entry, the remembered group (or the empty group).
+  // The route is the page's; the controller needs none of its own (the lot-code page keeps its
+  // own route id).
   void initController(std::shared_ptr<ApiServer> server, int routeId);
   // After the page's first frame: fetches the events of the selected group.
   void onPostFrameCallback();
@@ -154,9 +155,10 @@ class EventController : public Controller {
  private:
   void runFlow(Task<void> flow);
   std::shared_ptr<Account> accountForGroup(const Group& group) const;
+  // The group last chosen on this server (from the per-profile store), if the server lists it.
+  std::shared_ptr<Group> rememberedGroup() const;
   std::shared_ptr<HttpClient> client_;
   std::shared_ptr<ApiServer> apiServer_;
-  int routeId_ = 0;
   // The lot-code page opened from this list (0 when none is open).
   int lotRouteId_ = 0;
   // Each group change or refresh takes the next number; a reply of an older one is dropped.

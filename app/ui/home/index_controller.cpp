@@ -639,8 +639,9 @@ Task<void> IndexController::onShortCodeSubmit() {
     auto page = pushPage<VotingListRoute>(EventObj(server, account, event));
     if (page) runFlow([](Task<std::optional<NoResult>> page) -> Task<void> { co_await std::move(page); }(std::move(*page)));
   } else if (!account && event) {
+    // Held here, not registered: a registered one would be handed to the next event list page
+    // and outlive it (the lot-code page gets it with its arguments).
     shortCodeEvents_ = std::make_shared<EventController>();
-    ControllerRegistry::instance().put(shortCodeEvents_);
     shortCodeEvents_->initController(server, homeRouteId);
     shortCodeEvents_->goToVotingLotPage(event);
   } else if (!account) {
