@@ -40,6 +40,12 @@ TextFieldWidget::TextFieldWidget(Params params)
     entry_->get_accessible()->set_name(accessibleName);
     entry_->set_text(p_.controller->text());
     entry_->signal_changed().connect([this] { onUserEdit(); });
+    entry_->property_cursor_position().signal_changed().connect([this] {
+      if (!pendingCursor_) return;
+      const int wanted = *pendingCursor_;
+      pendingCursor_.reset();
+      if (entry_->get_position() != wanted) entry_->set_position(wanted);
+    });
     entry_->signal_activate().connect([this] {
       if (p_.onSubmitted) p_.onSubmitted(p_.controller->text());
     });
@@ -131,9 +137,19 @@ void TextFieldWidget::setWidgetText(const std::string& text, int cursor) {
   if (entry_) {
     if (entry_->get_text() != text) entry_->set_text(text);
     entry_->set_position(cursor);
-    // GTK moves the cursor after its own insertion once this handler returned; put it where the
-    // formatter wants it afterwards.
-    Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*entry_, &Gtk::Entry::set_position), cursor));
+    // GTK moves the cursor after its own insertion once this handler returned (counting only
+    // what was typed, not what the formatter added). The next move of the cursor is that one:
+    // it is put where the formatter wants it before the next key is handled. The idle step is
+    // for an edit after which GTK moves nothing.
+    pendingCursor_ = cursor;
+    Glib::signal_idle().connect_once(sigc::track_obj(
+        [this, cursor] {
+          if (pendingCursor_ == cursor) {
+            pendingCursor_.reset();
+            entry_->set_position(cursor);
+          }
+        },
+        *this));
   } else {
     auto buffer = textView_->get_buffer();
     if (buffer->get_text() != text) buffer->set_text(text);
@@ -144,6 +160,8 @@ void TextFieldWidget::setWidgetText(const std::string& text, int cursor) {
 
 void TextFieldWidget::onUserEdit() {
   if (syncing_) return;
+  // A new edit: a cursor still waiting for an earlier one is stale.
+  pendingCursor_.reset();
   const std::string raw = widgetText();
   const int cursor = widgetCursor();
   TextEditingValue next{raw, cursor, cursor};

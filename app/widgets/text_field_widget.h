@@ -67,6 +67,8 @@ class TextFieldWidget : public Gtk::Box {
   Params p_;
   bool obscured_;
   bool syncing_ = false;
+  // Where the formatter put the cursor, until GTK's own move after an insertion is corrected.
+  std::optional<int> pendingCursor_;
   int listenerId_ = 0;
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL, 2};
   Gtk::Label label_;

@@ -189,6 +189,28 @@ TEST(TextFieldWidgetTest, TypingThroughAMask) {
   EXPECT_EQ(field.entry()->get_text(), "");
 }
 
+// Keys typed faster than the main loop idles: GTK moves the cursor after each insertion by what
+// was typed, not by the separator the mask added; the next key must still land at the end.
+TEST(TextFieldWidgetTest, FastKeysThroughAMaskLandInOrder) {
+  auto value = std::make_shared<TextValue>();
+  TextFieldWidget field({.controller = value,
+                         .labelText = "Code",
+                         .inputFormatters = {std::make_shared<MaskedInputFormatter>("##-##-##")}});
+  Gtk::Window w;
+  w.add(field);
+  w.show_all();
+  pump();
+  // "insert-at-cursor" goes GTK's own way of typed text: insert, then move the cursor by it.
+  for (const char* ch : {"1", "2", "3", "4", "5", "6"})
+    g_signal_emit_by_name(field.entry()->gobj(), "insert-at-cursor", ch);
+  // No idle has run between the keys.
+  EXPECT_EQ(field.entry()->get_text(), "12-34-56");
+  EXPECT_EQ(field.entry()->get_position(), 8);
+  pump();
+  EXPECT_EQ(value->text(), "12-34-56");
+  EXPECT_EQ(field.entry()->get_position(), 8);
+}
+
 TEST(ReadMoreTextTest, FiveLinesCollapseToThreeAndToggle) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += "Wort" + std::to_string(i) + " ";
