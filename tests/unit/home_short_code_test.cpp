@@ -374,5 +374,42 @@ TEST_F(HomeNewKeysTest, DepositsThatCannotBeUsedSayFehlerTheUndecryptableOnlyOnc
   EXPECT_TRUE(wallet->accountForEvent(*second, "jhv-2025", true));
 }
 
+TEST_F(HomeNewKeysTest, TheKeyCheckSaysTrueFalseOrFailedAndADroppedAnswerChangesNothing) {
+  ASSERT_FALSE(registerOnSecondServer().empty());
+  auto own = wallet->wallet;
+  const struct {
+    const char* name;
+    std::function<std::shared_ptr<ApiServer>()> server;
+    bool valid;
+  } cases[] = {
+      {"registered here", [&] { return second; }, true},
+      {"not registered on the first server", [&] {
+         auto first = std::make_shared<ApiServer>(sb->url());
+         EXPECT_TRUE(runSync(first->requestServerDetails()).isOk());
+         return first;
+       }, false},
+      {"nothing answers", [&] { return std::make_shared<ApiServer>("https://localhost:1"); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    own->pubKeysOnServerValid.reset();
+    ic->setApiServer(c.server());
+    runSync(ic->_checkUsersPubKeyOnServer());
+    EXPECT_EQ(own->pubKeysOnServerValid, c.valid);
+  }
+
+  // Another server chosen while the check waits: its answer is dropped.
+  own->pubKeysOnServerValid.reset();
+  ic->setApiServer(second);
+  bool done = false;
+  spawn([](std::shared_ptr<IndexController> ic, bool* done) -> Task<void> {
+    co_await ic->_checkUsersPubKeyOnServer();
+    *done = true;
+  }(ic, &done));
+  ic->setApiServer(std::make_shared<ApiServer>(sb->url()));
+  ASSERT_TRUE(pumpUntil([&] { return done; }));
+  EXPECT_FALSE(own->pubKeysOnServerValid);
+}
+
 }  // namespace
 }  // namespace zelvor

@@ -434,9 +434,16 @@ Task<void> IndexController::_checkUsersPubKeyOnServer() {
   const auto wallet = mainController ? mainController->wallet : nullptr;
   const auto own = wallet ? wallet->wallet : nullptr;
   if (!server || !own) co_return;
-  const KeyCheckResult check = co_await own->checkUsersPubKeyOnServer(server);
+  Task<KeyCheckResult> request = own->checkUsersPubKeyOnServer(server);
+  const KeyCheckResult check = co_await std::move(request);
   Log::d(tag, std::string("_checkUsersPubKeyOnServer; result:") +
                   (check.matches ? (*check.matches ? "true" : "false") : "null"));
+  // The answer belongs to the server that was asked: another one chosen meanwhile, or another
+  // profile current, and it says nothing.
+  if (apiServer_ != server || !mainController || mainController->wallet != wallet) {
+    Log::w(tag, "_checkUsersPubKeyOnServer: the server or the profile changed meanwhile; the result is dropped");
+    co_return;
+  }
   // A failed or unreadable check counts as differing keys.
   own->pubKeysOnServerValid = check.matches.value_or(false);
 }
