@@ -32,7 +32,9 @@ set(ZELVOR_CORE_SOURCES
   app/objects/account_keys.cpp
   app/objects/account_requests.cpp
   app/objects/api_server.cpp
+  app/objects/app_update.cpp
   app/objects/api_server_requests.cpp
+  app/objects/check_for_update.cpp
   app/objects/client_data.cpp
   app/objects/comment_rules.cpp
   app/objects/credential_rules.cpp
