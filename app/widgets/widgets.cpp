@@ -14,6 +14,14 @@ Gtk::Spinner* loader(int size) {
 }
 }  // namespace
 
+Gtk::Label* Widgets::wrapLabel(const std::string& text, const char* styleClass) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->set_xalign(0);
+  label->set_line_wrap(true);
+  if (styleClass) label->get_style_context()->add_class(styleClass);
+  return label;
+}
+
 Gtk::Spinner* Widgets::loaderS() {
   return loader(25);
 }

@@ -10,6 +10,7 @@
 #include "widgets/loader_box.h"
 #include "widgets/max_width_bin.h"
 #include "widgets/text_field_widget.h"
+#include "widgets/widgets.h"
 
 namespace zelvor {
 namespace {
@@ -19,11 +20,10 @@ const PageRegistration<EventLotRoute> registration([](const PageContext& ctx, co
 
 constexpr const char* kDateLocale = "de-DE";
 
+// Codes and addresses have no word ends: they may break anywhere.
 Gtk::Label* wrapLabel(const std::string& text) {
-  auto* l = Gtk::make_managed<Gtk::Label>(text);
-  l->set_line_wrap(true);
+  auto* l = Widgets::wrapLabel(text);
   l->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  l->set_xalign(0);
   return l;
 }
 

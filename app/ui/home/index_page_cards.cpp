@@ -33,12 +33,7 @@ Gtk::Button* textButton(const std::string& label, std::function<void()> onPresse
   return b;
 }
 
-Gtk::Label* wrapLabel(const std::string& text) {
-  auto* l = Gtk::make_managed<Gtk::Label>(text);
-  l->set_line_wrap(true);
-  l->set_xalign(0);
-  return l;
-}
+Gtk::Label* wrapLabel(const std::string& text) { return Widgets::wrapLabel(text); }
 
 // The closing sentence of the free-software text, with the project's web site as a link.
 std::string webSiteSentence() {

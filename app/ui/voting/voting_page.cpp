@@ -24,20 +24,13 @@
 #include "ui/voting/widgets/voting_menu_button.h"
 #include "widgets/card_widget.h"
 #include "widgets/loader_box.h"
+#include "widgets/widgets.h"
 
 namespace zelvor {
 namespace {
 const PageRegistration<VotingRoute> registration([](const PageContext& ctx, const VotingArgs& args) {
   return std::make_unique<VotingPage>(ctx, args);
 });
-
-Gtk::Label* line(const std::string& text, const char* styleClass) {
-  auto* l = Gtk::make_managed<Gtk::Label>(text);
-  l->set_xalign(0);
-  l->set_line_wrap(true);
-  if (styleClass) l->get_style_context()->add_class(styleClass);
-  return l;
-}
 }  // namespace
 
 VotingPage::VotingPage(const PageContext& ctx, const VotingArgs& args)
@@ -239,12 +232,12 @@ Gtk::Widget* VotingPage::optionCard(const VotingOption& option) {
   OptionParts parts;
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   box->get_style_context()->add_class("option-result");
-  box->pack_start(*line(option.name, "option-result-name"), Gtk::PACK_SHRINK);
+  box->pack_start(*Widgets::wrapLabel(option.name, "option-result-name"), Gtk::PACK_SHRINK);
   if (!option.clientData.shortDescription.empty())
-    box->pack_start(*line(option.clientData.shortDescription, "voting-subtitle"), Gtk::PACK_SHRINK);
+    box->pack_start(*Widgets::wrapLabel(option.clientData.shortDescription, "voting-subtitle"), Gtk::PACK_SHRINK);
 
   auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  head->pack_start(*line(c.votingTileTitle(), "vote-line-title"), Gtk::PACK_EXPAND_WIDGET);
+  head->pack_start(*Widgets::wrapLabel(c.votingTileTitle(), "vote-line-title"), Gtk::PACK_EXPAND_WIDGET);
   parts.trailing = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
   head->pack_end(*parts.trailing, Gtk::PACK_SHRINK);
   std::weak_ptr<VotingController> weak = controller_;

@@ -14,20 +14,13 @@
 #include "ui/voting/widgets/voting_info_card.h"
 #include "ui/voting/widgets/voting_menu_button.h"
 #include "widgets/card_widget.h"
+#include "widgets/widgets.h"
 
 namespace zelvor {
 namespace {
 const PageRegistration<VotingResultRoute> registration([](const PageContext& ctx, const VotingArgs& args) {
   return std::make_unique<VotingResultPage>(ctx, args);
 });
-
-Gtk::Label* line(const std::string& text, const char* styleClass = nullptr) {
-  auto* l = Gtk::make_managed<Gtk::Label>(text);
-  l->set_xalign(0);
-  l->set_line_wrap(true);
-  if (styleClass) l->get_style_context()->add_class(styleClass);
-  return l;
-}
 
 // A bar of the chart, drawn in its own colour.
 Gtk::Widget* bar(double height, uint32_t argb) {
@@ -96,8 +89,8 @@ void VotingResultPage::build() {
 
 Gtk::Widget* VotingResultPage::summary() {
   auto* lines = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  lines->pack_start(*line(OptionResultView::participantsLine(*args_.voting)), Gtk::PACK_SHRINK);
-  lines->pack_start(*line(OptionResultView::invalidLine(*args_.voting)), Gtk::PACK_SHRINK);
+  lines->pack_start(*Widgets::wrapLabel(OptionResultView::participantsLine(*args_.voting)), Gtk::PACK_SHRINK);
+  lines->pack_start(*Widgets::wrapLabel(OptionResultView::invalidLine(*args_.voting)), Gtk::PACK_SHRINK);
   return Gtk::make_managed<CardWidget>(CardWidget::Params{
       .title = OptionResultView::kSummaryTitle, .spaceBeforeChild = true, .child = lines});
 }
@@ -115,7 +108,7 @@ Gtk::Widget* VotingResultPage::markerWidget(const VotingOption& option) {
     case OptionResultView::MarkerKind::thumb:
       return VotingIconWidget::middleResult(slowMachine_).squareButtonWidget(m.value, nullptr, true, {}, true);
     case OptionResultView::MarkerKind::count: {
-      auto* count = line(m.label, m.winner ? "result-count-winner" : "result-count");
+      auto* count = Widgets::wrapLabel(m.label, m.winner ? "result-count-winner" : "result-count");
       count->get_accessible()->set_description(m.winner ? "meiste Stimmen" : "");
       return count;
     }
@@ -134,7 +127,7 @@ Gtk::Widget* VotingResultPage::chartWidget(const VotingOption& option) {
   for (const auto& c : columns) {
     auto* col = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     col->set_valign(Gtk::ALIGN_END);
-    auto* count = line(std::to_string(c.count), "chart-count");
+    auto* count = Widgets::wrapLabel(std::to_string(c.count), "chart-count");
     count->set_xalign(0.5);  // over the middle of its bar
     col->pack_start(*count, Gtk::PACK_SHRINK);
     col->pack_start(*bar(c.barHeight, c.barColour), Gtk::PACK_SHRINK);
@@ -155,15 +148,15 @@ Gtk::Widget* VotingResultPage::optionCard(const VotingOption& option) {
   const auto& v = *args_.voting;
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   box->get_style_context()->add_class("option-result");
-  box->pack_start(*line(option.name, "option-result-name"), Gtk::PACK_SHRINK);
+  box->pack_start(*Widgets::wrapLabel(option.name, "option-result-name"), Gtk::PACK_SHRINK);
   if (!option.clientData.shortDescription.empty())
-    box->pack_start(*line(option.clientData.shortDescription, "voting-subtitle"), Gtk::PACK_SHRINK);
+    box->pack_start(*Widgets::wrapLabel(option.clientData.shortDescription, "voting-subtitle"), Gtk::PACK_SHRINK);
   auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  head->pack_start(*line(OptionResultView::tileTitle(v.type), "option-result-name"), Gtk::PACK_EXPAND_WIDGET);
+  head->pack_start(*Widgets::wrapLabel(OptionResultView::tileTitle(v.type), "option-result-name"), Gtk::PACK_EXPAND_WIDGET);
   if (auto* marker = markerWidget(option)) head->pack_end(*marker, Gtk::PACK_SHRINK);
   box->pack_start(*head, Gtk::PACK_SHRINK);
-  box->pack_start(*line(OptionResultView::votesLine(v, option)), Gtk::PACK_SHRINK);
-  box->pack_start(*line(OptionResultView::abstentionsLine(v, option)), Gtk::PACK_SHRINK);
+  box->pack_start(*Widgets::wrapLabel(OptionResultView::votesLine(v, option)), Gtk::PACK_SHRINK);
+  box->pack_start(*Widgets::wrapLabel(OptionResultView::abstentionsLine(v, option)), Gtk::PACK_SHRINK);
   if (auto* chart = chartWidget(option)) box->pack_start(*chart, Gtk::PACK_SHRINK);
   return box;
 }
