@@ -3,6 +3,7 @@
 #include <gtkmm.h>
 
 #include "controller/main_controller.h"
+#include "objects/check_for_update.h"
 #include "platform/gtk/assets.h"
 #include "platform/gtk/gtk_browser_window_factory.h"
 #include "platform/gtk/gtk_clipboard_service.h"
@@ -76,6 +77,7 @@ void MyApp::mount(GtkWidget* engineView) {
   p.files = std::make_shared<GtkFileChooser>(window);
   p.urls = std::make_shared<GtkUrlLauncher>(window);
   p.browserWindows = std::make_shared<GtkBrowserWindowFactory>();
+  p.updateCheck = [] { return CheckForUpdate::check(); };
 
   if (walletsBoxError())
     navigator->replaceAll<IndexErrorRoute>();

@@ -32,8 +32,8 @@ set(ZELVOR_CORE_SOURCES
   app/objects/account_keys.cpp
   app/objects/account_requests.cpp
   app/objects/api_server.cpp
-  app/objects/app_update.cpp
   app/objects/api_server_requests.cpp
+  app/objects/app_update.cpp
   app/objects/check_for_update.cpp
   app/objects/client_data.cpp
   app/objects/comment_rules.cpp
@@ -68,7 +68,9 @@ set(ZELVOR_CORE_SOURCES
   app/platform/http_client.cpp
   app/platform/platform.cpp
   app/transferable/file_read.cpp
+  app/ui/about/about_controller.cpp
   app/ui/api_server/api_server_controller.cpp
+  app/ui/app_update/app_update_controller.cpp
   app/ui/event/event_controller.cpp
   app/ui/home/event_obj.cpp
   app/ui/home/index_controller.cpp
@@ -102,6 +104,7 @@ set(ZELVOR_CORE_SOURCES
   app/utils/kvstore/aes_kv_cipher.cpp
   app/utils/kvstore/kv_format.cpp
   app/utils/kvstore/kv_store.cpp
+  app/utils/link_markup.cpp
   app/utils/log.cpp
   app/utils/markdown_to_html.cpp
   app/utils/masked_input_formatter.cpp
@@ -135,7 +138,9 @@ set(ZELVOR_CLIENT_SOURCES
   app/platform/gtk/gtk_url_launcher.cpp
   app/platform/gtk/gtk_window_service.cpp
   app/platform/gtk/web_module.cpp
+  app/ui/about/about_page.cpp
   app/ui/api_server/api_server_page.cpp
+  app/ui/app_update/app_update_page.cpp
   app/ui/event/event_list_page.cpp
   app/ui/event/event_lot_page.cpp
   app/ui/event/widgets/event_list_tile.cpp
@@ -145,10 +150,10 @@ set(ZELVOR_CLIENT_SOURCES
   app/ui/home/index_page_cards.cpp
   app/ui/home/index_page_menu.cpp
   app/ui/home/widgets/event_widgets.cpp
-  app/ui/server_user_manager/widgets/identity_created_card.cpp
-  app/ui/server_user_manager/widgets/key_manager_info_card.cpp
   app/ui/server_user_manager/key_manager_page.cpp
   app/ui/server_user_manager/server_user_manager_page.cpp
+  app/ui/server_user_manager/widgets/identity_created_card.cpp
+  app/ui/server_user_manager/widgets/key_manager_info_card.cpp
   app/ui/voting/voting_list_page.cpp
   app/ui/voting/voting_page.cpp
   app/ui/voting/voting_result_page.cpp

@@ -12,6 +12,7 @@
 #include "sandbox_records.h"
 #include "sandbox_state.h"
 #include "serving_address.h"
+#include "update_feed.h"
 #include "utils/crypt/crypto_primitives.h"
 #include "utils/crypt/my_aes_crypt.h"
 #include "utils/crypt/my_ec_crypt.h"
@@ -321,6 +322,27 @@ int AdminVerbs::keyServiceFault(const std::filesystem::path& dir, const std::str
   out << "Statusantworten des Schlüsseldienstes: " << KeyServiceFault::nameOf(fault.mode);
   if (fault.mode == KeyServiceFault::Mode::Slow) out << " (" << fault.seconds << " s Verzögerung)";
   out << "\n";
+  return 0;
+}
+
+int AdminVerbs::updateFeed(const std::filesystem::path& dir, const std::string& mode, std::ostream& out,
+                           std::ostream& err) {
+  if (!requireState(dir, err)) return 1;
+  auto parsed = UpdateFeed::modeNamed(mode);
+  if (!parsed) {
+    err << "Unbekannte Art: " << mode << "\n";
+    return 2;
+  }
+  UpdateFeed feed;
+  feed.mode = *parsed;
+  if (!SandboxState(dir).transact([&](nlohmann::json& doc) {
+        feed.storeInto(doc);
+        return true;
+      })) {
+    err << "Der Zustand konnte nicht geschrieben werden.\n";
+    return 1;
+  }
+  out << "Update-Feed: " << UpdateFeed::nameOf(feed.mode) << "\n";
   return 0;
 }
 

@@ -44,6 +44,9 @@ class AdminVerbs {
 
   // folder: the server's folder. mode: a LotRequestFault name; the fault answers that server's
   // next lot request.
+  // Switches the update feed the sandbox serves ("same", "newer", "broken", "http-500", "malicious").
+  static int updateFeed(const std::filesystem::path& dir, const std::string& mode, std::ostream& out,
+                        std::ostream& err);
   static int lotFault(const std::filesystem::path& folder, const std::string& mode, std::ostream& out,
                       std::ostream& err);
   // folder: the server's folder. mode: a DepositFault name; the fault answers every lot-code

@@ -34,6 +34,7 @@ const char* kUsage =
     "  zelvor_sandbox results --data DIR --voting ID [--server main|ohne-pruefung]\n"
     "  zelvor_sandbox issue-participant --data DIR [--server main|ohne-pruefung]\n"
     "  zelvor_sandbox key-service-fault --data DIR --mode MODE [--seconds N]\n"
+    "  zelvor_sandbox update-feed --data DIR --mode same|newer|broken|http-500|malicious\n"
     "  zelvor_sandbox lot-fault --data DIR --mode MODE [--server main|ohne-pruefung]\n"
     "  zelvor_sandbox deposit-fault --data DIR --mode MODE [--event ID] [--participant PID|LOGIN]\n"
     "                               [--server main|ohne-pruefung]\n"
@@ -56,6 +57,14 @@ const char* kHelp =
     "      slow                        normale Antwort nach N Sekunden (--seconds, Vorgabe 12)\n"
     "      credential-without-profile  credential ohne profile\n"
     "      foreign-redirect            redirect auf den anderen Host-Namen (localhost/127.0.0.1)\n"
+    "  update-feed         schaltet den Update-Feed (revision/index.yaml.php) um, auch während der\n"
+    "                      Server läuft. MODE:\n"
+    "      same            die Version der Sandbox selbst (keine neue Version)\n"
+    "      newer           dieselbe Version mit um eins erhöhter letzter Zahl\n"
+    "      broken          200 mit einer Antwort, die keine YAML-Map ist\n"
+    "      http-500        HTTP 500\n"
+    "      malicious       feindliche Werte: keine lesbare Version, Ordner und Dateiname, die die\n"
+    "                      Download-Adresse vom Anwendungs-Host wegführen würden\n"
     "  lot-fault           lässt die nächste Anfrage nach Zugangsdaten mit einem Teilnahmecode\n"
     "                      (lot-request) des Servers scheitern, auch während er läuft; danach geht\n"
     "                      es normal weiter. MODE:\n"
@@ -206,6 +215,10 @@ int main(int argc, char** argv) {
       const int seconds = number("seconds", KeyServiceFault::kDefaultSlowSeconds);
       if (opt("mode").empty() || !KeyServiceFault::modeNamed(opt("mode")) || seconds < 0) return usage();
       return AdminVerbs::keyServiceFault(dir, opt("mode"), seconds, std::cout, std::cerr);
+    }
+    if (verb == "update-feed") {
+      if (opt("mode").empty()) return usage();
+      return AdminVerbs::updateFeed(dir, opt("mode"), std::cout, std::cerr);
     }
     const auto server = ListedServer::byName(dir, opt("server"));
     if (!server) return usage();

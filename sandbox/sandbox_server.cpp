@@ -7,10 +7,10 @@
 #include "admin_verbs.h"
 #include "sandbox_ca.h"
 #include "serving_address.h"
+#include "update_feed.h"
 #include "utils/log.h"
 #include "utils/s_utils.h"
 #include "utils/value/value.h"
-#include "utils/yaml/yaml_writer.h"
 
 namespace zelvor::sandbox {
 
@@ -128,12 +128,12 @@ int SandboxServer::serve(const std::string& host, int port) {
   server_->Post("/server-list", [this](const httplib::Request& req, httplib::Response& res) {
     res.set_content(serverList(originFor(req.get_header_value("Host"))), "text/plain; charset=utf-8");
   });
-  server_->Get("/revision/index.yaml.php", [](const httplib::Request&, httplib::Response& res) {
-    const std::string version = ZELVOR_VERSION;
-    Value::Map feed{{"App-Revision", version},
-                    {"App-Filename", "zelvor-vote-" + version + "-linux.tar.gz"},
-                    {"App-Dir", "/downloads/linux/"}};
-    res.set_content(YamlWriter::write(feed), "text/yaml; charset=utf-8");
+  server_->Get("/revision/index.yaml.php", [this](const httplib::Request&, httplib::Response& res) {
+    auto doc = servers_.front()->state.snapshot();
+    const UpdateFeed feed = doc ? UpdateFeed::fromState(*doc) : UpdateFeed{};
+    const UpdateFeed::Reply reply = feed.reply(ZELVOR_VERSION);
+    res.status = reply.status;
+    res.set_content(reply.body, reply.status == 200 ? "text/yaml; charset=utf-8" : "text/plain; charset=utf-8");
   });
 
   auto origin = [this](const httplib::Request& req) { return originFor(req.get_header_value("Host")); };

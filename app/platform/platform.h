@@ -1,7 +1,10 @@
 #pragma once
 // The platform services the core asks for. The GTK client fills these in at start-up;
 // tests put fakes in. Each interface lives in its own header in this folder.
+#include <functional>
 #include <memory>
+
+#include "async/task.h"
 
 namespace zelvor {
 
@@ -23,6 +26,8 @@ struct Platform {
   std::shared_ptr<FileChooser> files;
   std::shared_ptr<UrlLauncher> urls;
   std::shared_ptr<BrowserWindowFactory> browserWindows;
+  // The start-up's update check: true when a newer version is published. Empty: no check.
+  std::function<Task<bool>()> updateCheck;
 };
 
 }  // namespace zelvor

@@ -119,6 +119,12 @@ struct AboutRoute {
   using Result = NoResult;
   static constexpr const char* name = "AboutPage";
 };
+// The libraries the client uses, each with its licence (a tap shows the licence text).
+struct LicenseListRoute {
+  using Arg = NoArg;
+  using Result = NoResult;
+  static constexpr const char* name = "LicenseListPage";
+};
 struct AppUpdateRoute {
   using Arg = NoArg;
   using Result = NoResult;

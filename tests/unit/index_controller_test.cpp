@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -747,6 +748,50 @@ TEST(EventObjCounts, NewIsOpenMinusVotedOpen) {
 }
 
 // Pages of later steps are not registered: their controls do nothing at all.
+// The update check runs beside the start-up: the home is ready before the feed answers, and the
+// answer sets the card and the menu's red dot; an answer after the home is gone changes nothing.
+TEST_F(IndexControllerTest, TheUpdateCheckSetsTheRedDotWhenItAnswers) {
+  struct Restore {
+    ~Restore() { Platform::instance().updateCheck = nullptr; }
+  } restore;
+  for (const bool newer : {true, false}) {
+    SCOPED_TRACE(newer ? "newer" : "not newer");
+    Completer<bool> answer;
+    int asked = 0;
+    Platform::instance().updateCheck = [&] {
+      ++asked;
+      return answer.wait();
+    };
+    ic->isInitialized = false;
+    ic->newVersionAvailable = !newer;  // the answer must set it either way
+    runSync(ic->initController());
+    EXPECT_TRUE(ic->isReady);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ic->newVersionAvailable, !newer);
+    answer.complete(newer);
+    ASSERT_TRUE(pumpUntil([&] { return ic->newVersionAvailable == newer; }));
+    unlockedProfile("Anna");
+    bool dot = false;
+    for (const auto& entry : ic->menuEntries())
+      if (entry.value == Item::appUpdate) dot = entry.redDot;
+    EXPECT_EQ(dot, newer);
+    const auto cards = ic->visibleCards();
+    EXPECT_EQ(std::find(cards.begin(), cards.end(), "update") != cards.end(), newer);
+  }
+
+  // The home goes before the feed answers.
+  Completer<bool> late;
+  Platform::instance().updateCheck = [&] { return late.wait(); };
+  auto other = std::make_shared<IndexController>();
+  other->mainController = mc;
+  runSync(other->initController());
+  std::weak_ptr<IndexController> gone = other;
+  other.reset();
+  late.complete(true);
+  pumpFor(20);
+  EXPECT_TRUE(gone.expired());
+}
+
 TEST_F(IndexControllerTest, ControlsOfPagesNotBuiltYetDoNothing) {
   nav->missingRoutes = {"ApiServerPage",  "EventListPage", "ServerUserManagerPage",
                         "VotingListPage", "AboutPage",     "AppUpdatePage"};

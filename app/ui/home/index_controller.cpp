@@ -65,7 +65,8 @@ Task<void> IndexController::initController() {
   if (isInitialized) co_return;
   shortCodeController = ControllerRegistry::instance().put(shortCodeController);
   isInitialized = true;
-  // The update check joins here once it exists; until then newVersionAvailable stays false.
+  // Beside the start, not before it: the feed may be slow or unreachable.
+  runFlow(_checkForUpdate());
   _listenToUniLinks();
   co_await _setAppRev();
   isReady = true;
@@ -76,6 +77,16 @@ Task<void> IndexController::initController() {
     co_await delay(ms);
     if (auto self = std::static_pointer_cast<IndexController>(weak.lock())) self->_restoreWindow();
   }(weak, ms));
+}
+
+Task<void> IndexController::_checkForUpdate() {
+  auto check = Platform::instance().updateCheck;
+  if (!check) co_return;
+  Task<bool> answer = check();
+  const bool newer = co_await std::move(answer);
+  if (newer == newVersionAvailable) co_return;
+  newVersionAvailable = newer;
+  updateMe();
 }
 
 // --- Deep links: a link fills the short-code field and brings the window to the front ---

@@ -171,6 +171,8 @@ class IndexController : public Controller {
 
   // Private steps (public for the tests).
   Task<void> _setAppRev();
+  // The platform's update check; sets newVersionAvailable (the card and the menu's red dot).
+  Task<void> _checkForUpdate();
   void _restoreWindow();
   Task<void> _onWalletDecrypted(std::shared_ptr<Wallet> unlocked);
   Task<void> _requestEventsDetails();
