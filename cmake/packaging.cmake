@@ -36,7 +36,7 @@ string(REPLACE "-" "_" _zelvor_host "${_zelvor_host}")
 string(REPLACE "." ";" _zelvor_host_parts "${_zelvor_host}")
 list(REVERSE _zelvor_host_parts)
 list(JOIN _zelvor_host_parts "." _zelvor_rdns)
-set(ZELVOR_APP_ID "${_zelvor_rdns}.Vote" CACHE STRING "Desktop application id (desktop entry, icons, metainfo)")
+set(ZELVOR_APP_ID "${_zelvor_rdns}.Vote")
 set(ZELVOR_PACKAGE_CONTACT "Zelvor Vote developers <dev@${_zelvor_host}>")
 
 # The package's desktop entry: the bundle's entry with its names and translations, pointed at the

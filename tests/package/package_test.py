@@ -131,15 +131,10 @@ class PackageTest(unittest.TestCase):
                  "usr/share/man/man1/zelvor-vote.1.gz"]
         for f in files:
             self.assertTrue(os.path.isfile(self.path(f)), f)
-        # every asset of the bundle, whatever the bundle installs
-        assets = os.path.join(SOURCE_DIR, "assets")
-        for folder, _, names in os.walk(assets):
-            for name in names:
-                if not name.endswith(".desktop"):
-                    rel = os.path.relpath(os.path.join(folder, name), assets)
-                    self.assertTrue(os.path.isfile(self.path(LIBDIR + "/data/assets/" + rel)), rel)
-        # the bundle's own desktop entry (with bundle paths) stays out
-        self.assertFalse(os.path.exists(self.path(LIBDIR + "/zelvor-vote.desktop")))
+        # /usr/lib/zelvor-vote is the bundle a plain install lays out (whatever it holds), less
+        # the bundle's own desktop entry (its paths are the bundle's)
+        bundle = self.plain_bundle()
+        self.assertEqual(self.tree(self.path(LIBDIR)), self.tree(bundle) - {"zelvor-vote.desktop"})
 
     def test_command_is_on_path_and_leads_to_the_runner(self):
         link = self.path("usr/bin/zelvor-vote")
@@ -212,10 +207,22 @@ class PackageTest(unittest.TestCase):
         self.assertNotRegex(r.stdout, r"(?m)^E: ", r.stdout)
         sys.stderr.write("".join(line + "\n" for line in r.stdout.splitlines() if line.startswith("W: ")))
 
-    def test_plain_install_is_still_the_bundle(self):
+    @staticmethod
+    def tree(top):
+        return {os.path.relpath(os.path.join(folder, name), top)
+                for folder, _, names in os.walk(top) for name in names}
+
+    def plain_bundle(self):
+        """`cmake --install` of the build into a temporary prefix (the bundle of scripts/run.sh)."""
         prefix = os.path.join(self.tmp, "bundle")
-        r = run(["cmake", "--install", BUILD_DIR, "--prefix", prefix])
-        self.assertEqual(r.returncode, 0, r.stdout)
+        if not os.path.isdir(prefix):
+            r = run(["cmake", "--install", BUILD_DIR, "--prefix", prefix])
+            self.assertEqual(r.returncode, 0, r.stdout)
+        return prefix
+
+    def test_plain_install_is_still_the_bundle(self):
+        # nothing of the package (command, share/) lands in the bundle, and its entry keeps its paths
+        prefix = self.plain_bundle()
         self.assertEqual(sorted(os.listdir(prefix)), ["data", "lib", "zelvor-vote.desktop", "zelvor_runner"])
         entry = desktop_entry(os.path.join(prefix, "zelvor-vote.desktop"))
         self.assertEqual(entry["Exec"], prefix + "/zelvor_runner %u")
