@@ -60,8 +60,10 @@ configure_file(${ZELVOR_PACKAGING_DIR}/metainfo.xml.in
 configure_file(${ZELVOR_PACKAGING_DIR}/copyright.in ${ZELVOR_PACKAGING_BINARY_DIR}/copyright @ONLY)
 configure_file(${ZELVOR_PACKAGING_DIR}/zelvor-vote.1.in ${ZELVOR_PACKAGING_BINARY_DIR}/zelvor-vote.1 @ONLY)
 
-# The bundle's desktop entry stays out of the package (its paths are the bundle's).
-# (The fourth field of each entry is the folder the component's prefix lands in.)
+# The bundle's desktop entry stays out of the package (its paths are the bundle's). A bundle rule
+# given a component of its own must be listed here too (the package test compares the package's
+# /usr/lib/zelvor-vote with a plain install, so a missing one shows). The fourth field of each
+# entry is the folder the component's prefix lands in.
 set(CPACK_PACKAGING_INSTALL_PREFIX /)
 set(CPACK_INSTALL_CMAKE_PROJECTS
     "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/usr/${ZELVOR_PACKAGE_LIBDIR}"
@@ -140,10 +142,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZELVOR_PROJECT_HOMEPAGE}/")
 # Dependencies from the ELF files in the package (dpkg-shlibdeps). That includes lib/libzelvor_web.so,
 # the module the client dlopens: dpkg-shlibdeps reads its NEEDED entries like any other shared object,
-# so WebKitGTK is declared although neither the runner nor the client link it.
+# so WebKitGTK is declared although neither the runner nor the client link it. (Its warning that it
+# "can't extract name and version" of libzelvor_client.so is about that private, unversioned
+# library inside this package and harmless.)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                                 WORLD_READ WORLD_EXECUTE)
-set(CPACK_OUTPUT_FILE_PREFIX "")
 include(CPack)
