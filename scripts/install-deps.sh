@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth dbus dbus-x11 at-spi2-core python3-dogtail python3-pyatspi python3-gi
   python3-cryptography python3-yaml python3-xlib imagemagick
   fonts-dejavu-core openssl ca-certificates
+  desktop-file-utils appstream lintian dpkg-dev librsvg2-bin file fakeroot
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
