@@ -37,6 +37,11 @@ string(REPLACE "." ";" _zelvor_host_parts "${_zelvor_host}")
 list(REVERSE _zelvor_host_parts)
 list(JOIN _zelvor_host_parts "." _zelvor_rdns)
 set(ZELVOR_APP_ID "${_zelvor_rdns}.Vote")
+# The running application carries the same id: on Wayland the desktop ties its window to the
+# desktop entry by it.
+if(TARGET zelvor_runner)
+  target_compile_definitions(zelvor_runner PRIVATE ZELVOR_APPLICATION_ID="${ZELVOR_APP_ID}")
+endif()
 set(ZELVOR_PACKAGE_CONTACT "Zelvor Vote developers <dev@${_zelvor_host}>")
 
 # The package's desktop entry: the bundle's entry with its names and translations, pointed at the

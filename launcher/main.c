@@ -8,7 +8,10 @@
 
 #include "engine/zelvor_engine.h"
 
-#define ZELVOR_APPLICATION_ID "org.zelvor.zelvor_runner"
+/* The build sets the id of the desktop entry; a build without it keeps a working one. */
+#ifndef ZELVOR_APPLICATION_ID
+#define ZELVOR_APPLICATION_ID "example.zelvor.Vote"
+#endif
 #define ZELVOR_WINDOW_TITLE "Zelvor Vote Launcher"
 
 G_DECLARE_FINAL_TYPE(MyApplication, my_application, MY, APPLICATION, GtkApplication)

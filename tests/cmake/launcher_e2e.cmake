@@ -10,6 +10,7 @@ if(TARGET zelvor_runner)
                                                 ${CMAKE_SOURCE_DIR}/launcher/main.c)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/launcher/main.c TARGET_DIRECTORY launcher_register_failure_test
                               PROPERTIES COMPILE_DEFINITIONS main=zelvor_runner_main)
+  target_compile_definitions(launcher_register_failure_test PRIVATE ZELVOR_APPLICATION_ID="${ZELVOR_APP_ID}")
   target_link_libraries(launcher_register_failure_test PRIVATE PkgConfig::GTK3 zelvor_client)
   add_test(NAME launcher_register_failure
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-gui.sh $<TARGET_FILE:launcher_register_failure_test>)

@@ -61,7 +61,8 @@ class Sandbox:
 
     def client_env(self):
         """What a client needs to trust the sandbox and find its server list."""
-        return {"ZELVOR_CA_FILE": self.ca_file, "ZELVOR_SERVER_LIST_URL": self.url + "/server-list"}
+        return {"ZELVOR_CA_FILE": self.ca_file, "ZELVOR_SERVER_LIST_URL": self.url + "/server-list",
+                "ZELVOR_APP_HOST": self.url + "/"}
 
     def close(self):
         if self.proc.poll() is None:
@@ -91,8 +92,9 @@ class Runner:
         self.args_file = os.path.join(self.tmp, "entry-args")
         self.log_path = os.path.join(self.tmp, "out.log")
         extra = env or {}
+        # The update feed of a client without a sandbox: a closed local port, never a host outside.
         env = dict(os.environ, HOME=self.home, ZELVOR_DATA_DIR=self.data_dir, LC_ALL="C.UTF-8",
-                   ZELVOR_ENTRY_ARGUMENTS_FILE=self.args_file)
+                   ZELVOR_ENTRY_ARGUMENTS_FILE=self.args_file, ZELVOR_APP_HOST="https://127.0.0.1:9/")
         env.update(extra)
         self.log = open(self.log_path, "wb")
         self.proc = subprocess.Popen([os.path.join(BUNDLE, "zelvor_runner"), *args], env=env,

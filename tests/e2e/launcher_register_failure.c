@@ -27,7 +27,11 @@ int main(void) {
   g_autoptr(GDBusNodeInfo) node =
       g_dbus_node_info_new_for_xml("<node><interface name='org.gtk.Application'/></node>", &error);
   g_assert_no_error(error);
-  guint id = g_dbus_connection_register_object(bus, "/org/zelvor/zelvor_runner", node->interfaces[0], &no_calls,
+  /* The object path GApplication derives from the id: "/" and the id with "." as "/", "-" as "_". */
+  g_autofree gchar* path = g_strconcat("/", ZELVOR_APPLICATION_ID, NULL);
+  g_strdelimit(path, ".", '/');
+  g_strdelimit(path, "-", '_');
+  guint id = g_dbus_connection_register_object(bus, path, node->interfaces[0], &no_calls,
                                                NULL, NULL, &error);
   g_assert_no_error(error);
   g_assert_cmpuint(id, !=, 0);

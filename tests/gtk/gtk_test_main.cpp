@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
   setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
   // The shipped libraries find their assets only in the bundle; tests read the source tree's.
   setenv("ZELVOR_ASSETS_DIR", ZELVOR_SOURCE_DIR "/assets", 0);
+  // The window's start-up asks for the update feed: a closed local port, never a host outside.
+  setenv("ZELVOR_APP_HOST", "https://127.0.0.1:9/", 0);
   setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);

@@ -231,7 +231,8 @@ class PackageTest(unittest.TestCase):
         home = os.path.join(self.tmp, "home")
         os.makedirs(home)
         env = {k: v for k, v in os.environ.items() if not k.startswith("ZELVOR_")}
-        env.update(HOME=home, ZELVOR_DATA_DIR=os.path.join(home, "data"),
+        # The update feed on a closed local port: the test asks no host outside the machine.
+        env.update(HOME=home, ZELVOR_DATA_DIR=os.path.join(home, "data"), ZELVOR_APP_HOST="https://127.0.0.1:9/",
                    PATH=self.path("usr/bin") + os.pathsep + env.get("PATH", ""))
         log_path = os.path.join(self.tmp, "client.log")
         with open(log_path, "wb") as log:
