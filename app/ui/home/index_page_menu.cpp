@@ -36,7 +36,10 @@ void IndexPageMenu::drawRedDot(const Cairo::RefPtr<Cairo::Context>& cr, int w, i
 }
 
 void IndexPageMenu::refresh() {
-  redDot_.set_visible(controller_->newVersionAvailable);
+  const bool newer = controller_->newVersionAvailable;
+  redDot_.set_visible(newer);
+  // The dot for those who do not see it.
+  button_->get_accessible()->set_description(newer ? kNewVersionDescription : "");
 }
 
 Gtk::Menu& IndexPageMenu::open() {
@@ -69,6 +72,7 @@ Gtk::Menu& IndexPageMenu::open() {
       row->pack_start(*Gtk::make_managed<Gtk::Label>(e.label), Gtk::PACK_SHRINK);
       item->add(*row);
       item->get_accessible()->set_name(e.label);
+      item->get_accessible()->set_description(e.redDot ? kNewVersionDescription : "");
     } else {
       item = Gtk::make_managed<Gtk::MenuItem>(e.label);
     }

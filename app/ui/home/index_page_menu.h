@@ -11,6 +11,8 @@ namespace zelvor {
 
 class IndexPageMenu {
  public:
+  // The accessible description of the menu button and its update entry while the dot shows.
+  static constexpr const char* kNewVersionDescription = "Neue Version verfügbar";
   explicit IndexPageMenu(std::shared_ptr<IndexController> controller);
 
   // What goes into the app bar: the button with the dot over its top start.
