@@ -1,0 +1,26 @@
+# The licence catalogue of every library the client links, loads or compiles in: generated from
+# the hand-kept table cmake/library_licenses.json with the installed packages' versions and
+# Debian copyright texts, into the build tree's licenses/, installed as data/assets/licenses/.
+# It is generated again only when the table, the generator or the installed packages change.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(ZELVOR_LICENSES_DIR ${CMAKE_BINARY_DIR}/licenses)
+set(_zelvor_licenses_depends ${CMAKE_SOURCE_DIR}/scripts/library_licenses.py
+                             ${CMAKE_SOURCE_DIR}/cmake/library_licenses.json)
+if(EXISTS /var/lib/dpkg/status)
+  list(APPEND _zelvor_licenses_depends /var/lib/dpkg/status)
+endif()
+add_custom_command(
+  OUTPUT ${ZELVOR_LICENSES_DIR}/catalog.json
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/library_licenses.py generate
+          --table ${CMAKE_SOURCE_DIR}/cmake/library_licenses.json --out ${ZELVOR_LICENSES_DIR}
+  # The generator leaves an unchanged catalogue untouched; the stamp keeps the rule satisfied.
+  COMMAND ${CMAKE_COMMAND} -E touch ${ZELVOR_LICENSES_DIR}/catalog.json
+  DEPENDS ${_zelvor_licenses_depends}
+  COMMENT "Licence catalogue of the linked libraries"
+  VERBATIM)
+add_custom_target(zelvor_licenses ALL DEPENDS ${ZELVOR_LICENSES_DIR}/catalog.json)
+# Whoever builds the client (run.sh, the package) gets the catalogue with it.
+if(TARGET zelvor_client)
+  add_dependencies(zelvor_client zelvor_licenses)
+endif()
+install(DIRECTORY ${ZELVOR_LICENSES_DIR}/ DESTINATION data/assets/licenses)
