@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The licence catalogue of every library the client links, loads or compiles in: generated from
 # the hand-kept table cmake/library_licenses.json with the installed packages' versions and
 # Debian copyright texts, into the build tree's licenses/, installed as data/assets/licenses/.

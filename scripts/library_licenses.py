@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The licence catalogue of every library the client links, loads or compiles in.
 
 generate: reads the hand-kept table (cmake/library_licenses.json: name, SPDX expression, Debian

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The licences of every library the client links, loads or compiles in, for the About screen.
 // The build writes the catalogue (catalog.json and its texts, see scripts/library_licenses.py)

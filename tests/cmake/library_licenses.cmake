@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The licence catalogue covers every library the shipped binaries pull in: ldd on the launcher,
 # the client library and the web module, each library mapped to its Debian source package, each
 # source package to a catalogue entry. A new dependency without an entry fails here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The licence catalogue: the one the build generates from the installed packages, and small
 // hand-made catalogues for ordering, missing fields, damaged data and text look-up.
 #include "objects/license_catalog.h"
