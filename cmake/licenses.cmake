@@ -3,7 +3,11 @@
 # the hand-kept table cmake/library_licenses.json with the installed packages' versions and
 # Debian copyright texts, into the build tree's licenses/, installed as data/assets/licenses/.
 # It is generated again only when the table, the generator or the installed packages change.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The system's interpreter (as the other build and test scripts use), not a user's shim.
+find_program(ZELVOR_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT ZELVOR_PYTHON3)
+  find_program(ZELVOR_PYTHON3 python3 REQUIRED)
+endif()
 set(ZELVOR_LICENSES_DIR ${CMAKE_BINARY_DIR}/licenses)
 set(_zelvor_licenses_depends ${CMAKE_SOURCE_DIR}/scripts/library_licenses.py
                              ${CMAKE_SOURCE_DIR}/cmake/library_licenses.json)
@@ -12,7 +16,7 @@ if(EXISTS /var/lib/dpkg/status)
 endif()
 add_custom_command(
   OUTPUT ${ZELVOR_LICENSES_DIR}/catalog.json
-  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/library_licenses.py generate
+  COMMAND ${ZELVOR_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/library_licenses.py generate
           --table ${CMAKE_SOURCE_DIR}/cmake/library_licenses.json --out ${ZELVOR_LICENSES_DIR}
   # The generator leaves an unchanged catalogue untouched; the stamp keeps the rule satisfied.
   COMMAND ${CMAKE_COMMAND} -E touch ${ZELVOR_LICENSES_DIR}/catalog.json

@@ -140,22 +140,34 @@ def ldd_libraries(binary):
     return libraries
 
 
-def owning_package(path):
-    """The binary package that installed path, trying the merged-/usr spellings too."""
-    real = os.path.realpath(path)
-    candidates = []
-    for p in (path, real):
-        candidates.append(p)
-        if p.startswith("/usr/"):
-            candidates.append(p[len("/usr"):])
-        else:
-            candidates.append("/usr" + p)
-    for candidate in dict.fromkeys(candidates):
-        result = subprocess.run(["dpkg-query", "-S", candidate], capture_output=True, text=True)
-        if result.returncode == 0 and result.stdout:
-            first = result.stdout.splitlines()[0]
-            return first.split(":")[0].split(",")[0].strip()
-    return None
+def path_spellings(path):
+    """path, its real path, and each with and without the /usr prefix (merged /usr)."""
+    spellings = []
+    for p in (path, os.path.realpath(path)):
+        spellings.append(p)
+        spellings.append(p[len("/usr"):] if p.startswith("/usr/") else "/usr" + p)
+    return list(dict.fromkeys(spellings))
+
+
+def owning_packages(paths):
+    """{path: binary package that installed it}, from one dpkg-query call over every spelling."""
+    spellings = {path: path_spellings(path) for path in paths}
+    everything = sorted({s for group in spellings.values() for s in group})
+    if not everything:
+        return {}
+    # Exit status 1 only says that some spelling matched nothing; the others are listed.
+    result = subprocess.run(["dpkg-query", "-S", *everything], capture_output=True, text=True)
+    owner = {}
+    for line in result.stdout.splitlines():
+        packages, sep, owned = line.rpartition(": ")
+        if sep and not packages.startswith("diversion "):
+            owner.setdefault(owned.strip(), packages.split(",")[0].split(":")[0].strip())
+    found = {}
+    for path, group in spellings.items():
+        package = next((owner[s] for s in group if s in owner), None)
+        if package:
+            found[path] = package
+    return found
 
 
 def check(catalog_path, binaries):
@@ -185,13 +197,10 @@ def check(catalog_path, binaries):
                 failures.append(f"{binary}: {name} not found")
                 continue
             by_path.setdefault(path, binary)
-    packages = {}
+    packages = owning_packages(sorted(by_path))
     for path in sorted(by_path):
-        package = owning_package(path)
-        if package is None:
+        if path not in packages:
             failures.append(f"{path} (needed by {by_path[path]}) belongs to no installed package")
-            continue
-        packages[path] = package
     sources = dpkg_fields(sorted(set(packages.values())), "${source:Package}")
     used = set()
     for path, package in sorted(packages.items()):

@@ -4,7 +4,7 @@
 # source package to a catalogue entry. A new dependency without an entry fails here.
 if(TARGET zelvor_runner AND TARGET zelvor_client AND TARGET zelvor_web)
   add_test(NAME library_licenses
-           COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/library_licenses.py check
+           COMMAND ${ZELVOR_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/library_licenses.py check
                    --catalog ${ZELVOR_LICENSES_DIR}/catalog.json
                    $<TARGET_FILE:zelvor_runner> $<TARGET_FILE:zelvor_client> $<TARGET_FILE:zelvor_web>)
   set_tests_properties(library_licenses PROPERTIES LABELS unit)
