@@ -113,7 +113,7 @@ class LicenseCatalogFixtureTest : public ::testing::Test {
 TEST_F(LicenseCatalogFixtureTest, SortsByNameIgnoringCaseAndFillsAnUnknownVersion) {
   writeFile(licenses() / "catalog.json", R"({"format": 1, "libraries": [
     {"name": "zlib", "version": "1.2.13", "license": "Zlib", "texts": ["texts/z.txt"]},
-    {"name": "Abseil", "license": "Apache-2.0", "texts": []},
+    {"name": "alsa-lib", "license": "LGPL-2.1-or-later", "texts": []},
     {"name": "libcurl", "version": "7.88.1", "license": "curl", "texts": []},
     {"name": "", "version": "1", "license": "MIT"},
     {"name": "No licence", "version": "1"},
@@ -123,7 +123,7 @@ TEST_F(LicenseCatalogFixtureTest, SortsByNameIgnoringCaseAndFillsAnUnknownVersio
   const auto libraries = LicenseCatalog::load();
   std::vector<std::string> names;
   for (const auto& l : libraries) names.push_back(l.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Abseil", "GTK", "libcurl", "zlib"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"alsa-lib", "GTK", "libcurl", "zlib"}));
   EXPECT_EQ(libraries[0].version, "unbekannt");
   EXPECT_EQ(libraries[1].version, "3.24.38");
   EXPECT_EQ(libraries[1].license, "LGPL-2.0-or-later");
