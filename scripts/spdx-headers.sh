@@ -15,7 +15,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --check) check=1 ;;
     --root) root="$2"; shift ;;
-    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '3,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "spdx-headers.sh: unknown argument: $1" >&2; exit 2 ;;
   esac
   shift
