@@ -3,7 +3,8 @@
 """The licence catalogue of every library the client links, loads or compiles in.
 
 generate: reads the hand-kept table (cmake/library_licenses.json: name, SPDX expression, Debian
-          source packages per entry), asks dpkg for each entry's version and takes the licence
+          source packages per entry), asks dpkg for each entry's version (a module loaded at run
+          time is left out when its package is not installed) and takes the licence
           texts from the package's Debian copyright file plus the files of
           /usr/share/common-licenses it refers to. Writes OUT/catalog.json and OUT/texts/*.txt,
           each distinct text once (named by its hash).
@@ -86,7 +87,11 @@ def generate(table_path, out_dir):
     problems = []
     for entry in entries:
         package = entry["package"]
-        version = versions.get(package, UNKNOWN_VERSION)
+        # A module loaded at run time that is not installed is not loaded either.
+        if entry.get("loaded_at_runtime") and package not in versions:
+            continue
+        # Debian's repack marks (2.9.14+dfsg, 6.0.0+ds) are no part of the upstream version.
+        version = re.sub(r"\+(dfsg|ds)[0-9.]*$", "", versions.get(package, UNKNOWN_VERSION))
         if version == UNKNOWN_VERSION:
             problems.append(f"{entry['name']}: package {package} is not installed")
         text_ids = []
@@ -105,6 +110,7 @@ def generate(table_path, out_dir):
             "package": package,
             "sources": entry["sources"],
             "compiled_in": bool(entry.get("compiled_in", False)),
+            "loaded_at_runtime": bool(entry.get("loaded_at_runtime", False)),
             "texts": [f"texts/{d}.txt" for d in text_ids],
         })
     libraries.sort(key=lambda e: e["name"].casefold())
@@ -212,7 +218,7 @@ def check(catalog_path, binaries):
             failures.append(f"{path} (needed by {by_path[path]}) is from the source package "
                             f"{source} ({package}), which no entry of cmake/library_licenses.json covers")
     for entry in catalog["libraries"]:
-        if entry["name"] not in used and not entry.get("compiled_in"):
+        if entry["name"] not in used and not entry.get("compiled_in") and not entry.get("loaded_at_runtime"):
             print(f"note: no checked binary links {entry['name']} any more")
     for failure in failures:
         print(f"FAIL: {failure}")
