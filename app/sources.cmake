@@ -40,6 +40,7 @@ set(ZELVOR_CORE_SOURCES
   app/objects/credential_rules.cpp
   app/objects/error_message.cpp
   app/objects/group.cpp
+  app/objects/license_catalog.cpp
   app/objects/lot_code_from_deposit.cpp
   app/objects/lot_code_rules.cpp
   app/objects/mode.cpp
