@@ -70,6 +70,7 @@ set(ZELVOR_CORE_SOURCES
   app/platform/platform.cpp
   app/transferable/file_read.cpp
   app/ui/about/about_controller.cpp
+  app/ui/about/license_list_controller.cpp
   app/ui/api_server/api_server_controller.cpp
   app/ui/app_update/app_update_controller.cpp
   app/ui/event/event_controller.cpp
@@ -140,6 +141,7 @@ set(ZELVOR_CLIENT_SOURCES
   app/platform/gtk/gtk_window_service.cpp
   app/platform/gtk/web_module.cpp
   app/ui/about/about_page.cpp
+  app/ui/about/license_list_page.cpp
   app/ui/api_server/api_server_page.cpp
   app/ui/app_update/app_update_page.cpp
   app/ui/event/event_list_page.cpp

@@ -71,10 +71,18 @@ class AppInfoTest(unittest.TestCase):
             press(wait_node(app, "push button", "Zurück"))
             press(wait_node(app, "push button", "Open source Licenses"))
             wait_node(app, "label", "Open source Licenses")
-            wait_for(lambda: [n for n in app.findChildren(lambda n: n.roleName == "push button" and
-                                                          n.name.startswith("GTK ") and n.showing)],
-                     what="the GTK entry of the licence list")
+
+            # Entries scrolled out of sight are not "showing"; they are there all the same.
+            def gtk_entry():
+                for n in app.findChildren(lambda n: n.roleName == "push button" and n.name.startswith("GTK ")):
+                    return n
+                return None
+            entry = wait_for(gtk_entry, what="the GTK entry of the licence list")
+            self.assertIn("LGPL", entry.name)
             screenshot("about_licenses")
+            press(entry)
+            wait_node(app, "label", "GTK")  # the licence text's page
+            screenshot("about_license_gtk")
 
 
 if __name__ == "__main__":

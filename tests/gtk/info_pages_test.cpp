@@ -13,6 +13,7 @@
 #include "gtk_test_support.h"
 #include "platform/gtk/gtk_navigator.h"
 #include "ui/about/about_page.h"
+#include "ui/about/license_list_page.h"
 #include "ui/app_update/app_update_page.h"
 #include "widgets/markdown_view.h"
 
@@ -168,6 +169,34 @@ TEST_F(InfoPagesTest, AboutShowsTheApplicationAndOpensItsEntries) {
     nav->pop();
     ASSERT_TRUE(pumpUntil([&] { return top<AboutPage>() == page; }, "back on About"));
   }
+
+  // The licence list: every library of the catalogue, each opening its licence text.
+  page->entries().back()->clicked();
+  ASSERT_TRUE(pumpUntil([&] { return top<LicenseListPage>() != nullptr; }, "the licence list"));
+  auto* list = top<LicenseListPage>();
+  ASSERT_TRUE(pumpUntil([&] { return !list->entries().empty(); }, "the entries built"));
+  const auto libraries = LicenseCatalog::load();
+  ASSERT_EQ(list->entries().size(), libraries.size());
+  Gtk::Button* gtk = nullptr;
+  for (size_t i = 0; i < libraries.size(); ++i) {
+    EXPECT_EQ(gtktest::accessibleName(*list->entries()[i]), LicenseListPage::entryName(libraries[i]));
+    if (libraries[i].name == "GTK") gtk = list->entries()[i];
+  }
+  ASSERT_NE(gtk, nullptr);
+  shot("license_list");
+  gtk->clicked();
+  ASSERT_TRUE(pumpUntil([&] { return top<MarkdownView>() != nullptr; }, "the licence text"));
+  EXPECT_EQ(top<MarkdownView>()->appBar()->title(), "GTK");
+  shot("license_text");
+}
+
+// The licence text stands in a code block that no text can close early.
+TEST(LicenseListControllerTest, TheLicenceTextCannotLeaveItsBlock) {
+  const LibraryLicense library{"X", "1.0", "MIT"};
+  const std::string doc = LicenseListController::licenseDocument(library, "a ``` b\n````\n");
+  EXPECT_NE(doc.find("\n`````\na ``` b"), std::string::npos);
+  EXPECT_EQ(doc.substr(doc.size() - 6), "`````\n");
+  EXPECT_EQ(doc.rfind("**X** 1.0 — MIT", 0), 0u);
 }
 
 }  // namespace
