@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's entry point, started by the engine view once it is first mapped.
 #include <gtk/gtk.h>

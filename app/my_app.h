@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The root view: builds the application frame inside the engine view and shows the first page
 // (the store-error page when the profile store could not be opened, else the home page).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The sources of each library, listed one by one: a new file is added here on purpose, and the
 # CTest test source_lists fails when a file under app/ is in no list or in two.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building and drawing the ballot of a voting with 200 options, against building and drawing a
 // page of 200 plain labels in the same run (the baseline). Run under a display, e.g.
 //   xvfb-run -a build-rel/bench/zelvor_ballot_page_gtk_bench

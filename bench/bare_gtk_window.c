@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* The baseline of the start-up figure: a bare GTK 3 program that opens one 1280x720 window. */
 #include <gtk/gtk.h>
 

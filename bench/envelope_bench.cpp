@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building and signing a large signed request (a ballot-like map with 200 option maps), beside
 // one raw Ed25519 signature over a text of the same size as the baseline.
 #include <benchmark/benchmark.h>

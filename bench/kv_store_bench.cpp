@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Store figures beside raw file baselines of the same bytes:
 //   open of 10,000 entries      vs  reading the data file raw
 //   put + flush of one profile  vs  write + fsync of the same frame bytes raw

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a voting-list reply of 1,000 votings with 10 options each into records, beside
 // libyaml parsing the same text into nothing (the floor that any reader of the text pays).
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Measures exec -> first mapped top-level window, and VmRSS 2 s later, for each program given,
 alternating between them run by run. Run by startup_bench.sh inside Xvfb."""
 import statistics

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up figure: time from exec to the first mapped window, and resident memory 2 s later,
 # of zelvor_runner beside a bare GTK 3 window program, started alternately in the same Xvfb.
 # Usage: bench/startup_bench.sh [runs]   (default 10; ZELVOR_BUILD_DIR picks the build, default build/)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Profile costs: unlocking a profile with 200 event accounts, saving it, and signing and
 // verifying one request; each beside the raw OpenSSL cost of the same crypto.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack -G DEB` in the build folder makes zelvor-vote_<version>_amd64.deb
 # from what is built there (zelvor_runner, zelvor_client and zelvor_web must be built first).
 #

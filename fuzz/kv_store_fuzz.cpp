@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the data file reader: any bytes must scan without a crash or an
 // allocation beyond the input, stop inside the input, and every accepted text, bool or
 // absent value must encode back to the very frame it was read from.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the readers of reply records: YAML text -> the converter -> every record reader on the
 // top map and on every node below it, then the operations the screens run on what was read
 // (ordering, vote setting, result questions, the ballot and its YAML text).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target over every file of the given folders (or the given files), without
 // libFuzzer: the seed corpus replay of the normal test run.
 #include <cstdint>

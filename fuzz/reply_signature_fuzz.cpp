@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the verification of a reply's signature line on hostile reply texts: with a fixed key
 // and with a key taken from the input; and signs the input as a server would.
 #include <cstddef>

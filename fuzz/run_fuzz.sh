@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs libFuzzer targets one after another, at the lowest priority (the machine is shared),
 # and prints one summary line per target: runs, coverage, new corpus entries, crashes.
 # New inputs go to BUILD/fuzz-work/<target>/corpus (not into the seed corpus); crash inputs
@@ -12,7 +13,7 @@ while getopts "b:t:h" opt; do
   case $opt in
     b) build=$OPTARG ;;
     t) seconds=$OPTARG ;;
-    h) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    h) sed -n '3,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "usage: fuzz/run_fuzz.sh [-b BUILD] [-t SECONDS] [TARGET...]" >&2; exit 2 ;;
   esac
 done

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes reading and judging a server reply: fillBodyMap, isOk and the display form.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes key unwrapping and message decryption with hostile input.
 // Input layout: 32 bytes key | wrapped key blob. The whole input also serves as a message cipher
 // text and as Base64 text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes signature verification and the concatenated public-key form with hostile input.
 // Input layout: 32 bytes public key | 1 byte n | n bytes signature text | message text.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the YAML reader with hostile text, and the writer with whatever the reader accepts:
 // a map that was read must be written so that it reads back to the same tree (empty texts,
 // lists and maps read back as absent, as the text form defines).

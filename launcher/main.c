@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* zelvor_runner: opens the application window, puts the engine view into it and hands the
  * command-line arguments (without the program name) to the application library. Given a deep
  * link while a client runs, it hands the link to that client and ends without a window. */

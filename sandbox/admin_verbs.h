@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The operator's commands on a data folder: issuing lot codes, depositing one for a
 // participant, changing a voting's status (closing counts it), printing results, issuing a

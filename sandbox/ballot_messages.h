@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ballot: checked against the voting (open, entitled, votes within the rules) and stored
 // as the participant's ballot of the voting; a later ballot replaces the earlier one.

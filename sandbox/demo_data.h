@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The German demo content of a new sandbox. The main server: two groups, an association's
 // general meeting with votings of every type (one finished with a counted result, one idle),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fault for the replies to lot-code requests (fetching a deposited lot code) of one server,
 // set by the admin verb deposit-fault and read again for every request, so that the client's

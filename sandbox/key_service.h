@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The key service of the sandbox: identity verification for the client's key manager screen.
 //

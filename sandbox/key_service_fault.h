@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fault the key service's status replies can be switched to while the sandbox runs (by the
 // admin verb key-service-fault; the state is read again for every status request), so that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The voting servers one sandbox process offers in its server list. Both answer on the same
 // port: the main server at the origin itself (POST /), with the key service, and the second

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Slows down password guessing at the key service's login: failed logins are counted per user
 // name and per client address. kNameFailures failures of one name (kAddressFailures from one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lot codes of an event: made from the event's pattern and character list so that they pass
 // the client's check-digit test (CRC-32 of all but the last character, compared in its last

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fault for the next lot request of one server (set by the admin verb lot-fault; the state is
 // read again for every request), so that the client's handling of a failed redemption can be

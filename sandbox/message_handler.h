@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Answers the protocol's request messages: parses and checks the envelope (signature against
 // the Public-Key it carries, the recipient, a signature where the message needs one), sends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What one protocol method made of a request: a reply map, a refusal (a rejection notice) or a
 // failure (a failure notice). Exactly one of them is set when the method returns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small pieces every group of protocol methods shares: the server's name from its origin, the
 // message date of now, digest comparison in constant time and the check that a signed request

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The messages by which a participant comes to an event account and manages its keys: the
 // deposited lot code (lot-code-request), redeeming a lot code into a participant id and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The protocol's read requests: server details, groups, events, event details, voting lists
 // and voting details. None of them changes the state (it is taken without const only because

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Why the sandbox refuses a request: the integer of a rejection notice's Rejection-Code.
 namespace zelvor::sandbox {

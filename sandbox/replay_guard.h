@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Refuses the same signed request twice. A ballot carries no date, so the bytes of an earlier
 // ballot, sent again after a later one, would otherwise count once more; likewise an old key

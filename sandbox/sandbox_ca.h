@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sandbox's local certificate authority: an ECDSA P-256 CA key with a self-signed CA
 // certificate (ca.pem, the file a client trusts through ZELVOR_CA_FILE) and a server key and

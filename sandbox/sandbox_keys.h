@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sandbox's own key pairs: the server's Ed25519 (reply signatures) and X25519 (message
 // cipher) keys, and the organiser's ("depositor") pair that encrypts deposited lot codes.

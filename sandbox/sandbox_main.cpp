@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zelvor_sandbox: a local voting server for trying the client and for end-to-end tests.
 #include <signal.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reply records built from the sandbox's state: groups, events and votings as the client
 // reads them, and lookups into the state document.

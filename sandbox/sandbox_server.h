@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The HTTPS front of the sandbox: the main server's protocol at POST /, the second server's
 // (without key service) at POST /ohne-pruefung, the server list service at POST /server-list

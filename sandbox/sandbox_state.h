@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sandbox's persistent state: one JSON document (state.json) in the data folder.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a running `serve` listens, kept in the data folder (serving.json) while it runs, so that
 // the verbs run beside it (demo-info) can name the address the client reaches: a short code of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "signed_request.h"
 
 #include "utils/crypt/crypto_primitives.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One request as a client posts it: an optional first line "Signature: '<Base64>'" followed
 // by the YAML text the signature covers, or the YAML text alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's update feed (revision/index.yaml.php) as the sandbox serves it, switchable
 // by the admin verb update-feed while the sandbox runs (read again for every request), so that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ballot checks and counting of one voting (a voting as kept in the sandbox's state).
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds into build/ (incremental; ccache keeps rebuilds cheap).
 # Usage: build.sh [TARGET...]   (no target: everything the tests run)
 # ZELVOR_BUILD_DIR names another build folder, ZELVOR_SANITIZE=ON makes it an ASan+UBSan build,

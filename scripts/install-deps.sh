@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages needed to build, run and test Zelvor Vote.
 # Idempotent: apt-get is only called when a package is missing.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, installs the bundle into out/bundle and starts the client.
 # Arguments are handed to the client. Without a display (no DISPLAY or WAYLAND_DISPLAY, e.g.
 # over ssh) the client runs inside a virtual X server, which shows that it starts but nothing more.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds and runs every test: unit, widget, cross-check, end-to-end,
 # fuzz-corpus replays, sandbox protocol and flows (CTest), then the core unit tests and the
 # sandbox flows once more in an AddressSanitizer + UndefinedBehaviorSanitizer build.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when any given binary loads WebKitGTK at start (directly or through its dependencies).
 # WebKit roughly doubles start-up time and memory, so only the web module may link it.
 # Usage: check_no_webkit.sh [--expect-webkit MODULE] BINARY...

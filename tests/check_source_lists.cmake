@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file under app/ is in none of the lists in app/sources.cmake, or in more
 # than one, or when a listed file does not exist.
 # Usage: cmake -DSOURCE_DIR=... -P check_source_lists.cmake

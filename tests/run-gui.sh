@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a GUI test command inside a private X server and D-Bus session, with accessibility on.
 set -euo pipefail
 export GDK_GL=disable

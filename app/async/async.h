@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // spawn, delay, offload and runSync: the runtime around Task<T> on the GLib main loop.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CancellationSource / CancellationToken: how a flow learns that whoever it works for (a page's
 // controller, a record) is gone. The source cancels; every token copied from it sees it, also on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Completer<T>: a one-shot result that a coroutine can wait for. complete() stores the value and
 // resumes the waiter on the main context (never inside the caller of complete(), so whoever

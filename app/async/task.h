@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Task<T>: a lazy, move-only coroutine. Awaiting it starts it; its continuation runs on the
 // thread that completes it, which is always the UI thread because the only ways to leave it

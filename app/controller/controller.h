@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Base of every controller: a log tag, the change signal that pages listen to, and a
 // cancellation source for the flows it starts (spawnOwned): they end at their next resumption

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Process-wide registry of controllers keyed by type. Permanent registrations live for the
 // whole run; the others are released together with the route that created them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "controller/error_message_snack_bar_controller.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ErrorMessageSnackBarController: the one shared state behind every error message bar. It
 // remembers which failed reply (by responseId) was taken up last and whether its bar was shown,

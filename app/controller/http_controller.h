@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every exchange with a voting server: adds the addressing fields to a request map, writes it
 // as YAML text, signs it, posts it with the protocol headers, reads and judges the reply and,

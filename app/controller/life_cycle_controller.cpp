@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "controller/life_cycle_controller.h"
 
 #include "utils/log.h"

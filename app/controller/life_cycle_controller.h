@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Observes the application's life cycle and logs every change; takes no other action.
 // MainController registers it permanently; the GTK client reports state changes to it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "controller/main_controller.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one application controller: the data folder, the profile store "walletsBox", the
 // settings store, the display settings, the lock file "app.lock", the desktop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // MessageBarController: a short plain notice at the bottom of the window (for example where an
 // exported file was saved). It holds the notice visible right now and hides it after its time;

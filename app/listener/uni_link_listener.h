@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // UniLinkListener: receives deep links and hands each, as UrlParams, to every registered
 // callback (the home screen fills its short-code field from it). On the desktop a link arrives

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "ballot" request: the participant's votes (and comments) for one voting.
 #include "utils/value/value.h"

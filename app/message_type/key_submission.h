@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The request by which an account submits its public keys (they travel in the envelope's
 // Public-Key): the credential, encrypted for the server, when the account has one; then the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The request for a lot code an organiser deposited for the profile.
 #include <string>

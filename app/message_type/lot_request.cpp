@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "message_type/lot_request.h"
 
 #include "message_type/message_date.h"

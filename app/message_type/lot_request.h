@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The request that redeems a lot code; the code travels encrypted for the server.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The request for what the server holds about a participant (its public keys).
 #include <string>

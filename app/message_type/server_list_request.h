@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The server list request: an empty body posted with the usual headers, unsigned, to the
 // address of the server list service. The reply's Server-List names the servers on offer.

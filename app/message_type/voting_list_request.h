@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The request for the votings of an event (Date comes before Event-Id here).
 #include <string>

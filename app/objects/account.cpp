@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The account record: derived values, the stored map, lot code and votings.
 #include "objects/account.h"
 

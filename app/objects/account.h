@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One identity of a profile: the profile's own account (Mode::wallet, with the profile's name)
 // or the participant's account for one event on a voting server (Mode::event). Private keys

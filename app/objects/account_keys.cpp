@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The account's keys: making, wrapping and unwrapping them, wrapping the user id, and the
 // messages encrypted between the account and a server.
 #include "objects/account.h"

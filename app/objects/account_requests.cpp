@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The account's requests: its key submission and the check of its keys on the server. Each
 // keeps its own owner of the account while it waits for the server.
 #include "controller/http_controller.h"

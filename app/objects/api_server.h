@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A voting server as the client sees it: its URL and keys, what it said about itself, the
 // current profile's accounts on it, and its groups and event lists as last fetched. The record

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server's requests: its details, its groups and the events of a group. Each keeps its own
 // owner of the server object while it waits, and fills that object from the reply.
 #include "controller/http_controller.h"

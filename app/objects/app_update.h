@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // AppUpdate: what the update feed names: the published version, its file and its folder on the
 // application web host.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CheckForUpdate: reads the update feed of the application web host and tells whether it names
 // a newer version than the one installed. Nothing is downloaded or installed: the download

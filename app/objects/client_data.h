@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Extra presentation data that the server keeps for the client as a YAML text inside a record.
 #include <optional>

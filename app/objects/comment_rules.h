@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a voting takes comments (its `comment_rules`).
 #include <cstdint>

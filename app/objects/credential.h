@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What decrypting a lot content gives: the participant's identifier and the credential, or
 // the failure text. The credential is a secret: kept in wiped memory, never logged.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The outcome of a credential request: the lot step and the key submission with their
 // responses, and the new event account when both succeeded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "objects/credential_rules.h"
 
 #include "objects/record_reader.h"

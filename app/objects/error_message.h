@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The display form of a failed ServerResponse, as the message bar shows it: a rejection as the
 // server's reason with its code, every other failure as "[ERROR]: " and the recorded text.

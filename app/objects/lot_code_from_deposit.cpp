@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "objects/lot_code_from_deposit.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A lot code that an event's organiser deposited for the participant on the server (the reply
 // to a lot-code request). The code arrives encrypted for the profile's own account; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What an event's lot codes look like (its `lot_code_rules`).
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The kind of an account: `wallet` for a profile's own account, `event` for an account on a
 // voting server (one per event).

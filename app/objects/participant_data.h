@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the server says about a registered participant (`Participant-Data`).
 #include <optional>

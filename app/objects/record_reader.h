@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Field reader for the records of server replies. It applies the house reading rule: a missing
 // key or an absent value gives the default; a text is trimmed; "text of" a value is its written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The servers offered for selection: the address of the server list service (named by the
 // asset server_list.txt, a JSON object with "URL"; ZELVOR_SERVER_LIST_URL overrides it) and

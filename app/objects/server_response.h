@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The outcome of one request to a server: HTTP outcome, the reply text and map, the server's
 // rejection, and the failure message the screens show. Made by HttpController, then owned by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ShortCode: the compact text an organiser hands out to reach a server, an event on it and,
 // optionally, a lot code in one step: "[LOTCODE@]SERVERCODE/EVENT" (short form),

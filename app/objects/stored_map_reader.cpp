@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "objects/stored_map_reader.h"
 
 #include "utils/s_utils.h"

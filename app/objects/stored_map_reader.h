@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Strict reading of a stored profile's maps: a missing key or an absent value is "absent", a
 // value of the wrong kind is an error. The first error is kept; the readers go on returning

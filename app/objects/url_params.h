@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // UrlParams: what the application takes from a deep link, today only the short code. A link
 // is an address whose query carries the short code as "c" (an invitation

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One pair of a counted result: a vote value and how many ballots gave it.
 #include <cstdint>

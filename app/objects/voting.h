@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One voting of an event, with its options, counted result, comment rules and comment boxes.
 #include <memory>

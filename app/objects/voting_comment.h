@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The state of one comment box: for a whole voting, or for one option.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The number of an event's votings in each state (`voting_count`).
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An event of a voting server with its rules, client data, votings and voting counts. Its
 // requests fill the event and keep their own owner of it, so it is owned by shared_ptr.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A voting's counted result (`voting_result`) and the questions the result screen asks.
 #include <cstdint>

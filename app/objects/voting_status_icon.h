@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The status icon of a voting as data; the screens map it to an icon of their toolkit.
 namespace zelvor {

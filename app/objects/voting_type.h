@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Questions about a voting's type text ("single-choice", "multiple-choice-3",
 // "multiple-choice-all", "consensus-5", "yes-no-rating", ...).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "objects/wallet.h"
 
 #include "controller/http_controller.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A user profile: the own account (name and the keys behind the profile id and the
 // per-profile store key) and the voting servers with the participant's accounts on them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a record flow needs of whoever keeps the current profile: whether a profile is still
 // the current, unlocked one, and saving it. Flows that change a profile after awaiting a

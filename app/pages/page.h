@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Page: the base of every screen. A page is built once; it binds to its controller and brings
 // its widgets in line with the controller's state in refresh(), which runs once at binding and

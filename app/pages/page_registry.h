@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PageRegistry: route type → page factory. Each page file registers itself for its route,
 // with a factory that takes the route's argument in its own type:

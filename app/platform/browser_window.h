@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A separate top-level browser window, as the core sees it: the identity check of a server's
 // key service shows its login and registration pages in one. The GTK client makes them with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The libcurl HTTP client. Each exchange runs on the worker pool (offload) and resumes on the
 // UI thread. Settings that hold for every exchange:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The HTTP client the core talks to servers through: POST of a text body and GET, each with
 // request headers. Implementations never throw for transport or HTTP failures; they describe

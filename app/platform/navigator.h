@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Navigation between pages, as the core sees it. A route is a type that names its page, its
 // argument and its result:

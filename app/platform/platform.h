@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The platform services the core asks for. The GTK client fills these in at start-up;
 // tests put fakes in. Each interface lives in its own header in this folder.

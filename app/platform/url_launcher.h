@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Opens an address outside the application (the system browser, the mail program).
 #include <string>

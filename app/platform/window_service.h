@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Window services of the desktop: restore, show and focus the main window, and the
 // window-should-close handler. The GTK client implements it; tests use a fake.

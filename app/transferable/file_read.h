@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Downloads a text by HTTP GET and hands it to a callback. The download starts when the object
 // is made; the callbacks run on the UI thread. The object may be dropped before the download

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Navigation helpers for screen controllers. A flow that waits for a page must not hold the
 // navigator across the await: the navigator keeps the page it waits for (and so the flow)

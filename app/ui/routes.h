@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every route of the application: the page's name, its argument and its result, in one place.
 // Controllers push these (Navigator::push<R>), pages register for them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's own resource files (the assets folder) as the core reads them. The entry
 // point sets the bundle's assets folder at start-up; ZELVOR_ASSETS_DIR overrides it (the tests

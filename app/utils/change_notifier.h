@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ChangeNotifier: one change signal that listeners (pages, fields, other controllers) follow.
 // Controllers build on it; so does TextValue, which needs the signal but none of a

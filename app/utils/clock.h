@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The time source of the model and the current profile: the local clock, which tests may
 // replace to get fixed dates in stored profiles and file names.

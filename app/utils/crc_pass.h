@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The check digits of a lot code: its last characters repeat the last decimal digits of the
 // CRC-32 over the rest of the code.

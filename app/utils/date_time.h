@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A calendar date and wall-clock time with microseconds, together with its offset from UTC.
 //

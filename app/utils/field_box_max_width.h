@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // fieldBoxMaxWidth: the width that content boxes (cards, input fields) keep so that text stays
 // readable on wide windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Console logger. Each call writes one line; colours follow the house escape sequences.
 // Never pass passwords, keys, shared secrets, credentials or lot codes in a message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // MaskedInputFormatter: forces an entry into a pattern. In the pattern "#" stands for any one
 // character, "0" for one digit; every other character is a separator that the formatter

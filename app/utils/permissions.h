@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runtime permissions. Desktop systems have no permission service: everything is granted.
 #include <string>

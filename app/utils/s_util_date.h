@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Date texts: the Date field of request messages and short dates for screens.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Value readers used by every reader of server replies and stored maps. They never fail: a
 // wrong shape gives the default (with a log line where noted, tag "SUtils").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "utils/short_code_mask.h"
 
 #include <algorithm>

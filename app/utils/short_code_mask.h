@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Short codes may carry a lot code in front of an "@" ("LOTCODE@server/event"), and lot codes
 // are secrets. Every log line that shows a short code, or a link that may carry one, passes it

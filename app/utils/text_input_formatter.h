@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An input formatter: turns each edit of a text field into the value the field keeps.
 #include "utils/text_value.h"

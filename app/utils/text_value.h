@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TextValue: the text controller of a text field. It holds the entry's text and selection and
 // notifies its listeners when either changes; the field widget and the page's controller share

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small UTF-8 helpers shared by the text utilities and the YAML writer, on top of GLib's
 // decoding.

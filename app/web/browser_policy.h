@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser window's decisions as pure functions: which navigations it follows, which
 // permissions it grants and which certificates it accepts beyond the system's CAs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web view for untrusted documents. Server-supplied Markdown may carry raw HTML, so the
 // view runs no JavaScript, loads nothing from outside the document (a Content-Security-Policy
 // allows only inline styles and data: images), never navigates away from the document, and

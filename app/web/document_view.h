@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web view for untrusted documents (see document_view_* in web_api.h).
 #pragma once
 #include "web/web_api.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table libzelvor_web.so hands to the client.
 #include "web/web_api.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* The C interface of libzelvor_web.so, the only module that links WebKitGTK. The client loads
  * it with dlopen the first time a page needs a web view or a browser window and gets this table
  * from zelvor_web_api(). Keep it plain C and GTK types only. */

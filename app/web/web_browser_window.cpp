@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser window for identity checks. Each window has its own ephemeral web context, so
 // its cookies, storage, caches and certificate allowances are its own and die with it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser window of libzelvor_web.so (see ZelvorBrowserWindow in web_api.h).
 #pragma once
 #include "web/web_api.h"

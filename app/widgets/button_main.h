@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ButtonMain: the full-width primary button. Without onPressed it is disabled.
 #include <gtkmm.h>

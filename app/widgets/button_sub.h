@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ButtonSub: a compact outlined button as wide as its label. Without onPressed it is disabled.
 #include <gtkmm.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ButtonSubmit: a ButtonMain for a form's submit step. It is enabled only while active, not
 // loading and given onPressed; while loading it shows the small loader centred over its label.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/card_widget.h"
 
 #include <gdk/gdkkeysyms.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CardWidget: a content card. Its top area is titleTile, else titleStyled(title), else empty;
 // below it the child (10 px lower with spaceBeforeChild). Both keep the fieldBoxMaxWidth and are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/error_message_snack_bar.h"
 
 namespace zelvor {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ErrorMessageSnackBar: the element a page puts where it shows a failed request. It draws
 // nothing in place; each time it is built (constructed or update()d) it hands its ids to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ListTile: leading, title over subtitle, trailing, in one row without inner spacing.
 #include <gtkmm.h>

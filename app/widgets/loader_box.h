@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // LoaderBox: its child, and while loading a near-white veil in front of it with a 50 × 50
 // loader 20 pixels below the top, centred. Not loading, it shows the child alone.

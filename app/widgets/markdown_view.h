@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // MarkdownView: the page that shows a Markdown text (an event's or a voting's description)
 // under an app bar with its title. The HTML is drawn by the web module, loaded on first use;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // MaxWidthBin: holds one child and gives it at most maxWidth(available) pixels of width,
 // centred. fieldBox() makes one that keeps the width rule of content boxes.

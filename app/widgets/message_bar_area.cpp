@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/message_bar_area.h"
 
 #include "widgets/my_app_bar.h"

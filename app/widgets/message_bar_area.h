@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // MessageBarArea: draws the plain notice MessageBarController holds, in a dark bar at the
 // bottom of the window, with a close icon ("Schließen").

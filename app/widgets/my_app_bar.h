@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // MyAppBar: the bar at the top of every page, 56 pixels high. Its leading slot shows the logo
 // on the start page and the back arrow ("Zurück") on a page pushed over another; then the

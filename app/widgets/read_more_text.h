@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ReadMoreText: a long text shown collapsed to three lines (or 240 characters) with
 // "… Show more", and expanded with " Show less"; the link toggles. The cut is measured with

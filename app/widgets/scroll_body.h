@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ScrollBody: the scrolling body of a page. Rows given as builders are built only when they
 // come within 20 px of the visible part; the scroll bar is always shown while there is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/snack_bar_area.h"
 
 #include "platform/clipboard_service.h"

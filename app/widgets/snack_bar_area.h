@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SnackBarArea: the application-wide message area at the bottom of the window. It draws the
 // error bar that ErrorMessageSnackBarController holds: the message in red, selectable, a close

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/text_field_widget.h"
 
 #include "widgets/max_width_bin.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TextFieldWidget: the input field of every form. It is bound both ways to a TextValue (the
 // caller's text controller): the participant's edits go through the input formatters into the

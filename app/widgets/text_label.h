@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TextLabel: a grey bold label over a row of controls, with 20 px of space below the block.
 #include <gtkmm.h>

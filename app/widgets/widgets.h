@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Widgets: the loading indicators (one spinner in three sizes, cycling red accent, green and
 // blue accent once a second), the loading veil, and the wrapping text line of cards.

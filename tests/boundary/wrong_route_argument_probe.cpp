@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compiled by the route_argument_type_checked test, which expects this build to fail: a route
 // takes exactly the argument type it names. The first push is right and must compile; only the
 // second, with a text where the profile belongs, may be reported.

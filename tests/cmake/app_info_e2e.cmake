@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The update feed, "App Info" and "About" end to end (from an installed bundle, with a sandbox).
 if(TARGET zelvor_runner)
   add_test(NAME app_info_e2e

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The core/GTK boundary: a GTK include compiled with the core's flags must fail to build.
 add_library(zelvor_core_gtk_probe OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/boundary/gtk_in_core_probe.cpp)
 target_link_libraries(zelvor_core_gtk_probe PRIVATE zelvor_core)

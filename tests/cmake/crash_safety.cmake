@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Crash safety of the key-value store: a writer process killed with SIGKILL at random moments,
 # the stores reopened and checked after every kill (tests/crash/kv_crash_test.cpp).
 add_executable(zelvor_kv_crash_test ${CMAKE_SOURCE_DIR}/tests/crash/kv_crash_test.cpp)

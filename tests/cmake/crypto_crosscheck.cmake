@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Key and cipher formats checked against Python's cryptography (an independent implementation).
 add_executable(zelvor_crypto_tool ${CMAKE_CURRENT_SOURCE_DIR}/crosscheck/crypto_tool.cpp)
 target_link_libraries(zelvor_crypto_tool PRIVATE zelvor_core)

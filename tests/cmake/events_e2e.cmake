@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Browsing a server's events and redeeming a lot code end to end: installed bundle, a sandbox of
 # the test's own, real key presses.
 if(TARGET zelvor_runner AND TARGET zelvor_sandbox)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Replays the seed corpus of every fuzz target with the normal compiler, so a crash once found
 # stays fixed.
 include(${CMAKE_SOURCE_DIR}/fuzz/fuzz_targets.cmake)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The home screen end to end through the accessibility tree (from an installed bundle).
 if(TARGET zelvor_runner)
   add_test(NAME home_e2e

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The launcher end to end: window, title style, entry arguments, close (from an installed bundle).
 if(TARGET zelvor_runner)
   add_test(NAME launcher_e2e

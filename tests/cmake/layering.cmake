@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Dependencies point down only: every #include "..." under app/ is checked against the layer
 # order written at the top of tests/layering/check_layering.py.
 add_test(NAME layering

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Deep links end to end: a link given to zelvor_runner reaches the running client's short-code
 # field, or the client the runner starts (from an installed bundle).
 if(TARGET zelvor_runner)

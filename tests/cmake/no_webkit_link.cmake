@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Neither the launcher nor the client library may link WebKit (only libzelvor_web.so does).
 if(TARGET zelvor_runner AND TARGET zelvor_client)
   set(_zelvor_webkit_expect)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: made with cpack from this build, unpacked, checked, validated and started.
 if(TARGET zelvor_runner AND TARGET zelvor_web)
   add_test(NAME package

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A profile's life end to end through the accessibility tree: create, lock, unlock, export,
 # delete (from an installed bundle).
 if(TARGET zelvor_runner)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The sandbox server spoken to with raw signed requests by an independent Python client (its
 # own sandbox: it restarts it), and the one shared sandbox of the C++ flow tests.
 if(TARGET zelvor_sandbox)

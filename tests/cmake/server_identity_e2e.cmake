@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Connecting to a server and proving an identity end to end: installed bundle, a sandbox of the
 # test's own, the real browser window.
 if(TARGET zelvor_runner AND TARGET zelvor_sandbox)

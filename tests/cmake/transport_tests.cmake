@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Transport tests: the HTTP client and HttpController against a real HTTPS peer (cpp-httplib)
 # on 127.0.0.1, with certificates made at test time. A binary of their own, because only these
 # tests link the HTTP server library.

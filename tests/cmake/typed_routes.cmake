@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Typed routes: pushing a route with an argument of another type than the route names must fail
 # to compile (the probe's first, well-typed push compiles; the test looks for the error of its
 # second one).

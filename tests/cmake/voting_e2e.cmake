@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Voting in every open voting of a meeting, the keyboard alone on one ballot, a voting closed
 # by the operator and its results, the ended votings' results and the simplified display:
 # installed bundle, a sandbox of the test's own, real key presses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Crash safety of the key-value store: a writer process puts, removes, flushes and compacts
 // in two stores (one plain, one encrypted) and reports through a pipe every flush and
 // compaction after it returned; the driver kills it with SIGKILL at a random moment, reopens

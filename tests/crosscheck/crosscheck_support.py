@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Helpers shared by the cross-check scripts: running a zelvor tool, recording checks, and the
 password-wrapped key format as Python's cryptography computes it.
 

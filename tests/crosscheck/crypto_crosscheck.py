@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Cross-checks the key and cipher formats of zelvor_crypto_tool against Python's cryptography.
 
 Usage: crypto_crosscheck.py PATH_TO_zelvor_crypto_tool

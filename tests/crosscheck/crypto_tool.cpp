@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command-line access to the key and cipher primitives for the cross-check against an
 // independent implementation. Every value on stdin and stdout is one line of Base64 (or a
 // plain word). Only throwaway keys made for the run pass through it.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Cross-checks the signed request envelope and the reply signature check against Python's
 cryptography and yaml (independent implementations).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command-line access to the signed request envelope and the reply check, for the cross-check
 // against an independent implementation. Values on stdin/stdout are one line of Base64 each.
 // Only throwaway keys and values made for the run pass through it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Input helpers shared by the cross-check tools: lines read from stdin, Base64 values and
 // passwords. Bad input throws, so that the tool stops with a message on stderr.

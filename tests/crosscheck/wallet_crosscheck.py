@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Cross-checks stored profiles of zelvor_wallet_tool against Python's cryptography and yaml.
 
 Usage: wallet_crosscheck.py PATH_TO_zelvor_wallet_tool

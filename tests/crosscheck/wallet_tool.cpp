@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command-line access to stored profiles for the cross-check against an independent
 // implementation. One JSON object on stdin, one on stdout. Only throwaway profiles made for
 // the run pass through it.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End to end: the update feed of a running sandbox reaches the home's menu (its red dot, told to
 a screen reader by the button's description) and "App Info"; a hostile feed shows "Unknown"; the
 About page opens its documents and the licence list. Installed bundle under Xvfb

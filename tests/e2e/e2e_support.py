@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Shared set-up of the end-to-end scripts: the installed bundle, one runner process with its own
 data folder, waiting for conditions, the accessibility tree (dogtail over AT-SPI), real input
 through the X server's XTEST extension, and screenshots.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end check of browsing a server's events and redeeming a lot code, through the
 accessibility tree (dogtail over AT-SPI) and real key presses (XTEST), against an installed
 bundle and a sandbox of the test's own, under Xvfb (tests/run-gui.sh).

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* The launcher's failed-registration path, in process: the application's D-Bus object path is
  * taken on this process's session-bus connection before the launcher runs, so
  * g_application_register fails. Expect the warning, exit status 1 and no window. */

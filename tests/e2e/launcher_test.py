@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end checks of zelvor_runner from an installed bundle, under Xvfb (tests/run-gui.sh).
 
 Usage: launcher_test.py <build dir>

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end checks of deep links through the accessibility tree (dogtail over AT-SPI), against
 an installed bundle under Xvfb (tests/run-gui.sh): `zelvor_runner 'zelvor-vote://join?c=...'`
 hands the link to a running client, whose home fills its short-code field with it, and ends

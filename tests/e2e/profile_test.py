@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end run of a profile's life through the accessibility tree (dogtail over AT-SPI),
 against an installed bundle under Xvfb (tests/run-gui.sh): create it, lock and unlock it
 (a wrong password first), export it, delete it.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end checks of connecting to a server and proving an identity, through the
 accessibility tree (dogtail over AT-SPI), against an installed bundle and a sandbox of the
 test's own, under Xvfb (tests/run-gui.sh).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser window for identity checks: its decisions as tables, and the real window
 // (WebKit, through the web module) against a local HTTPS server whose certificate comes from a
 // test CA trusted through ZELVOR_CA_FILE.

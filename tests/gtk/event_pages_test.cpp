@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event list and the lot-code page in the real window, each drawn from the event
 // controller's state (set field by field): tiles, icons, counts, the group drop-down with its
 // coloured icons, the filters, the cards of the lot-code page, the veil and the message bar;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GTK window service and life-cycle observer on real windows (under Xvfb).
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

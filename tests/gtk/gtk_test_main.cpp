@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Widget test entry point: HOME and ZELVOR_DATA_DIR point into a private temporary folder,
 // GTK and gtkmm are initialised once.
 #include <gtest/gtest.h>

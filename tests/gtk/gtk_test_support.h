@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers for the widget tests: running the main loop and finding widgets. A test waits for the
 // state it checks (an allocation, a mapped widget, a painted frame, a label) and never for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The home page in each state of its table, drawn in the real theme from a real data folder;
 // a screenshot of each state is kept under build/tests/screenshots.
 #include "ui/home/index_page.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "App Info" and "About" in a real window: the tiles with the feed's values (a hostile feed shows
 // "Unknown", the download address is a link), "Check for updates" waiting and failing; the About
 // page's texts and entries in their order, each entry opening its page. Screenshots of each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server and identity screens in the real window: the server selection, the server user
 // manager and the identity check, each drawn from its controller's state (set field by field),
 // with their texts, accessible names, enabled buttons and the veil. Which state a controller

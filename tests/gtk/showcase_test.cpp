@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A page with every shared element, drawn in the real theme; its screenshot is kept under
 // build/tests/screenshots for a look.
 #include <gtest/gtest.h>

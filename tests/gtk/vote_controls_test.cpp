@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The vote buttons, the inline rows and the vote pop-up in a real window: the colours they
 // draw (read back from the widget rendered onto a white image), their names and checked states
 // for screen readers, the keyboard (Tab into a row, arrows, Space), and the pop-up's ways of

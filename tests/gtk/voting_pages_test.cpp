@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The voting list and the results under Xvfb. The list: its cards in each state (active and
 // past, only past, nothing listed, a failure), the voted marks and the highlight of the last
 // opened voting, the info card's "Details", and what a tap on an item does. Offline: the page's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The profile pages in the real window: create, unlock and import, their texts, accessible
 // names, enabled buttons, Enter keys and states. Screenshots of each state are kept.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks that every `#include "..."` under app/ points down (or sideways), never up.
 
 Layers, lowest first (a file may include its own layer and every layer below it):

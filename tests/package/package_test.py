@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The Debian package end to end: made with cpack from the build tree, unpacked with dpkg-deb into
 a temporary root, its layout and metadata checked, the validators run on it, and the command
 started from the unpacked root until its first window is mapped. Runs under tests/run-gui.sh.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One sandbox shared by the tests of a test binary (a CTest fixture).
 #   sandbox_fixture.sh start BIN DIR   init in DIR/data, serve on a free port in the background,
 #                                      then write DIR/info (url=, ca=, data=, pid= lines)

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end protocol test of zelvor_sandbox with raw signed requests.
 
 An independent client built from Python's cryptography and yaml: it starts `init` and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fakes of the platform services for controller tests (core only). FakePlatform installs one of
 // each into Platform::instance() and takes them out again when it dies.

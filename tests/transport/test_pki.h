@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Certificates made for one test run: a CA and server certificates it signs, written as PEM
 // files into a folder. Nothing here is trusted outside the test that made it.

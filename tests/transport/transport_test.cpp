@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP transport against a real HTTPS peer on 127.0.0.1 with a CA made for the test run and
 // trusted through ZELVOR_CA_FILE.
 #include <gtest/gtest.h>

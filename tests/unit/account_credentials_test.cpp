@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Credentials and key checks against a scripted server: reading a lot content, the lot request
 // with its key submission (a second redemption re-keys the event's account in place), the
 // failures of each step, and the participant-details key check. Plus the deposited lot code:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ApiServer's requests against a scripted server: every outcome of the server details
 // request, the group list, the event cache rule, the lookups and the server list.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "App Info" without a screen: the feed read after the first frame and again on request, what
 // the tiles show for each kind of feed (a hostile one shows "Unknown"), the data folder shown
 // whole, one request at a time, and a reply after the page closed that changes nothing. Then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update check: the version comparison as a table (numbers compare as numbers, a missing
 // part is 0, a development build is offered the release of its number, junk and huge numbers
 // read as nothing), the feed fetched through each kind of reply, and the download address that

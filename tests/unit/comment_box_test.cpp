@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ballot's comment boxes: which boxes a voting has, their state at each build (mandatory
 // comments held open, a vote that asks for a comment), the counter and limit in characters, that
 // a redraw reaches only the boxes of its id, what goes into the ballot; and a refreshed voting

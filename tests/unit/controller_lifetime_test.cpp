@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Controllers: listener dispatch while listeners change, and the flows a controller owns.
 #include <gtest/gtest.h>
 

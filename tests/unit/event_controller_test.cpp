@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event list's and the lot-code entry's rules without a network: the check digits, the
 // group icon's colour, the filters, the event tiles' numbers, which card the lot-code page
 // shows and when "Anmelden" may send.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event controller against a live sandbox (TLS verified through its CA): groups and the
 // remembered group, the events of a group through the filters, a lot code redeemed, refused and
 // redeemed twice, Enter pressed again while the redemption runs, a refused request, an event

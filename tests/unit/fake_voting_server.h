@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A scripted voting server behind a fake HttpClient (installed with HttpClient::setFactory for
 // the life of the object): each POST is handed to `handler` with its URL and the request as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "utils/field_box_max_width.h"
 
 #include <gtest/gtest.h>

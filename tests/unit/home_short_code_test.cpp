@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Short codes typed on the home and the new-keys check, against a live sandbox: a code with a
 // lot code leads to the event's votings with the code redeemed; the same code again opens
 // them without a word, another code for the same event says "bereits vorhanden"; a code

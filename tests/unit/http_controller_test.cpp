@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signed envelope, posting rules and reply verification of HttpController, with a fake
 // HTTP client (the real transport is tested in tests/transport).
 #include "controller/http_controller.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The home controller against fake platform services and a real data folder: start-up, the
 // unlock path with its veil, locking, the delete dialog, the menu's rules, the states the home
 // screen draws from, the fetch of the participant's events (real event-details requests to a

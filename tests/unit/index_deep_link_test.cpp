@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The home and deep links: a link fills the short-code field (never submitting it) and brings
 // the window to the front; a link that arrived before the home was ready is taken over.
 #include <gtest/gtest.h>

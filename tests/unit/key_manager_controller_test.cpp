@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The identity check against a scripted key service and voting server, a fake browser window
 // and a virtual clock: every state from the open-window card to the confirmation, polling while
 // the window is open (also through redirects), follow-ups on the schedule and their caps, each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Web and e-mail addresses in a plain text become links; everything else is escaped, so a text
 // from outside cannot bring markup of its own.
 #include "utils/link_markup.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Holds an exclusive flock on a file in a forked child process, as a second running instance
 // would. The child only makes system calls, which is safe after fork in a threaded process.

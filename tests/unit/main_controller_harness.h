@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Starts the application controller on a test data folder and releases its stores again, for
 // tests of the current profile and the screens built on it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the main loop of a core test until a condition holds (bounded, never a fixed wait).
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The request builders: exact YAML text of every message, and the Date rule in several zones.
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the results screen shows per option: the marker (mean resistance or "–", thumb, vote
 // count with the winner mark), the count lines and the bar chart, as tables.
 #include <gtest/gtest.h>

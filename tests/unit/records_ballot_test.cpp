@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ballot request: its fields, order and YAML text.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deposited lot codes: reading the reply, the depositor's keys, decryption.
 #include <gtest/gtest.h>
 

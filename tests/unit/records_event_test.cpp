@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Groups and events: reading, event details and voting list replies, ordering of votings.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile replies (wrong kinds everywhere, items that are no maps, lists that are no lists, huge
 // numbers) read from YAML fixtures: nothing crashes, malformed records are skipped, defaults
 // apply, and the rest of the reply stays usable.

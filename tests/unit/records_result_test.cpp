@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counted results and the questions the result screen asks; voting counts.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comment rules, lot code rules, naming and credential rules, participant data.
 #include <gtest/gtest.h>
 

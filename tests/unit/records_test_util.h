@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared helpers of the record reader tests: records are written as YAML, as a server sends them.
 #include <string_view>

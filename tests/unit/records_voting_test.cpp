@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Votings and options: reading, comment boxes, setting votes, ballot entries, status icons,
 // voting types and client data.
 #include <gtest/gtest.h>

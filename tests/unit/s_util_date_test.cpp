@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "utils/s_util_date.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fault of the replies to lot-code requests: what the state stores reads back, an unreadable
 // entry counts as none, and a narrowed fault answers only its event and participant.
 #include <gtest/gtest.h>

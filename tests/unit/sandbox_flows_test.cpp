@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole client flows of the core against a live sandbox server (TLS verified through the
 // sandbox's CA): server details and verified signed replies, groups and events, redeeming a
 // lot code into an event account, the voting list, a ballot of every voting type, a ballot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key service's switchable faults: a slow status reply does not hold a stopping server, and
 // the foreign redirect names the sandbox's other host name with the same port.
 #include <gtest/gtest.h>

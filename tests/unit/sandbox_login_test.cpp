@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key service's login against guessing: failed logins lock a name (and an address) for a
 // growing time, the right password is refused while locked, with a German message and 429;
 // an unknown name costs a password hash just as a known one does.

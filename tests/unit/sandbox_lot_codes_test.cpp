@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sandbox's lot codes: codes made from a pattern keep its separators, are made of the
 // event's characters (check digits included) and pass the check-digit test; rules that cannot
 // hold a code give none; plain codes of an event without pattern and the form in which codes

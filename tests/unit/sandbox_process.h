@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A live zelvor_sandbox for a test. Either the one CTest started for the whole test binary (a
 // fixture: the file named by ZELVOR_SANDBOX_INFO holds its url=, ca=, data= lines), or its own:

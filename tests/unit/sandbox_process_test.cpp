@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sandbox test helper against a live sandbox: signed replies verify with the key the
 // server announces, admin verbs work while it serves, and a restart keeps port and keys.
 #include "sandbox_process.h"

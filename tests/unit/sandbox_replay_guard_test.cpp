@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sandbox's memory of accepted signatures: kept per participant, only for signed requests,
 // and bounded to the latest kPerParticipant.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server and identity controllers against a live sandbox (TLS verified through its CA):
 // the server list with both servers, the identity check with the browser's part done by plain
 // HTTP requests to the sandbox's pages, each key-service fault ending in the error card, a login

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and judging replies, the failure message and its display form.
 #include "objects/server_response.h"
 

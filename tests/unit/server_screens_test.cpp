@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server selection and the server user manager against fake platform services and a
 // scripted voting world (server list service, two servers, key submissions, key checks): the
 // list merge, each way on after a server is chosen, manual registration accepted and refused.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Short codes as organisers hand them out: every form with and without a lot code, what makes a
 // code invalid (no server named, empty parts, a host that is none), and how a code is written
 // into a log line (the lot code masked).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry point: every test runs with HOME and ZELVOR_DATA_DIR inside a private temporary
 // folder, so nothing a test does can touch the real home folder.
 #include <gtest/gtest.h>

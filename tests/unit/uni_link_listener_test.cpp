@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deep links on the desktop: the hand-over file "uniLink" (untrusted input: size, control
 // characters, links and pipes in its place), the listener's callbacks, the file watcher driven
 // through the GLib main loop, the launcher's hand-over with the instance lock, and the start-up

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deep-link texts: what UrlParams::fromString takes as the short code, and that neither its
 // log lines nor ShortCodeMask ever show the lot code in front of the "@".
 #include "objects/url_params.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // VirtualClock: a timer driver for delay() whose time moves only when a test advances it, so
 // ten-second waits take no time and fire in a known order. Installed while it lives; a test

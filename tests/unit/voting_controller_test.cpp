@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ballot: how many votes it asks for, its vote line title, when it asks before sending, and
 // against a live sandbox: options fetched with the details, a ballot sent and confirmed, a
 // refused ballot that leaves the voting unvoted, and the leave dialog.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The voting list: active and past votings of an event from a live sandbox, the past ones latest
 // end first, voted marks, the info card's parts, where a tap leads, and that coming back only
 // redraws.

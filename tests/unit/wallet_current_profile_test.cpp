@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The current profile on MainController: listing, unlocking, saving, locking, deleting, and
 // the texts derived from it, against a real data folder.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Profile flows that outlive what they started with: a key submission or a deposit fetch held
 // at the server while the profile is locked (and its last other owner dropped) or another
 // profile is opened. The flow must not touch freed memory (run under ASan), must write nothing

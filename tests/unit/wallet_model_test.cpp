@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Accounts, profiles and server entries: keys, user ids, lot codes, votes and lookups.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controllers of the profile screens against fake platform services and a real data
 // folder: creating, unlocking, importing and exporting a profile.
 #include <gtest/gtest.h>

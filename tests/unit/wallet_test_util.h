@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Profiles for the model tests: a fixed profile whose stored text is known byte for byte, and
 // freshly keyed profiles for round trips.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stored text of a profile: its exact form, round trips, and what unreadable input does.
 #include <gtest/gtest.h>
 

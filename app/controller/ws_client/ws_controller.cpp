@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "controller/ws_client/ws_controller.h"
 
 #include "utils/log.h"

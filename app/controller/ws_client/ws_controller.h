@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Stands in for a later server connection: connecting does nothing, closing only logs.
 // No network traffic comes from it.

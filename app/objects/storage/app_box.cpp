@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "objects/storage/app_box.h"
 
 #include "utils/log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings store "appBox": the last unlocked profile and the two display settings, under
 // the keys "AppBoxEnum." + name. Not encrypted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lock file "instance.lock" in the data folder: a running client that takes over deep
 // links holds an exclusive advisory lock (flock) on it for its whole run; the launcher tests

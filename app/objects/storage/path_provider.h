@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Resolves the application data folder. ZELVOR_DATA_DIR wins when set; otherwise, on Linux,
 // the hidden folder ".ZelvorClient" in the user's home folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "objects/storage/uni_link_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The deep-link hand-over file "uniLink" in the data folder. The launcher, given a link on its
 // command line, writes the link into it; the running client's UniLinkListener watches it,

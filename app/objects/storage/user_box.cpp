@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "objects/storage/user_box.h"
 
 #include "utils/crypt/crypto_primitives.h"

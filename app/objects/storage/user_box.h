@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The per-profile store "userBox-" + lower-case hex MD5 of the profile's X25519 public key,
 // encrypted with a 32-byte key. Holds the group last chosen per server (key: server URL).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the client's own files are: the folder of libzelvor_client.so and the assets folder
 // (data/assets beside lib/ in the bundle; the source tree's assets/ in a build folder).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // GtkBrowserWindow: the core's BrowserWindow on top of the web module's browser window. The
 // module's window is made when the first address is shown and again after it was closed,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // GtkBrowserWindowFactory: makes GtkBrowserWindows. The web module (WebKit) is loaded on the
 // first create(), never before, so start-up does not pay for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Alert and confirmation dialogs as modal GTK message dialogs over the application window.
 #include <gtkmm.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gtk/gtk_life_cycle_observer.h"
 
 #include "controller/controller_registry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reports the application window's life cycle to the registered LifeCycleController:
 // focused → resumed, shown but not focused → inactive, minimised or hidden → paused, and

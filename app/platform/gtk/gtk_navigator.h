@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The GTK navigator: every route is a page (made by PageRegistry) on one Gtk::Stack; only the
 // top page is visible, pages below keep their state (popToRoute goes back to one of them with

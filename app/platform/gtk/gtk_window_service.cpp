@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gtk/gtk_window_service.h"
 
 #ifdef GDK_WINDOWING_X11

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window service on the GTK desktop: restore/show/focus of the application window and the
 // window-should-close handler, hooked to the window's "delete-event".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // WebModule: loads libzelvor_web.so (the only part that links WebKitGTK) from the folder of
 // libzelvor_client.so the first time a web view is needed, so start-up never pays for WebKit.

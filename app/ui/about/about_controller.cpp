@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/about/about_controller.h"
 
 #include "ui/page_navigation.h"

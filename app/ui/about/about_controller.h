@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // AboutController: what the "About" screen presents: the application's name, version,
 // description and legal notice, the entries of its documents, and the licence list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // AboutPage ("About"): the application's name, version, logo and description, the legal notice,
 // the entries of its documents and "Open source Licenses". Route AboutRoute.

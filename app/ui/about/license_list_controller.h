@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // LicenseListController: the libraries the client uses with their versions and licences; a tap
 // shows an entry's licence text on a page of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/about/license_list_page.h"
 
 #include "controller/controller_registry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // LicenseListPage ("Open source Licenses"): one entry per library with its version and licence;
 // a tap shows the licence text. Route LicenseListRoute.

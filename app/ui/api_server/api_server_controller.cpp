@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/api_server/api_server_controller.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ApiServerController: the state of the server selection. It lists the profile's servers and
 // the servers the server list service offers, asks the chosen one for its details, makes it the

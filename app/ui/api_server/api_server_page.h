@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ApiServerPage: the server selection. Route ApiServerRoute. One card lists the servers of
 // ApiServerController::servers (the profile's first, then those on offer); choosing one runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // AppUpdateController: the state of "App Info": the installed version, the data folder, and the
 // update feed as read last (its version and download address, both only when they can be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // AppUpdatePage ("App Info"): the installed version and data folder, the published version and
 // its download address (a link), and "Check for updates". Route AppUpdateRoute.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // EventController: the events of one server, group by group, and the lot-code entry of one of
 // them. The event list page makes it; the lot-code page opened from there shares it. A group

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // EventListPage: the events of one server, group by group. Route EventListRoute with the
 // server. It makes the EventController for its route; the group card holds the group

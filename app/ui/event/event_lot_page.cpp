@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/event/event_lot_page.h"
 
 #include "objects/voting_event.h"

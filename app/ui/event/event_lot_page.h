@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // EventLotPage: the lot-code entry of one event. Route EventLotRoute with the controller that
 // opened it and the event; the page makes no controller of its own. Under the event's head card

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // EventObj: one of the participant's events together with where it lives: the server, the
 // participant's event account on it, and the event as the server described it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // IndexController: the hub of the application and the controller of the home screen. It holds
 // the connected voting server, the participant's own events, the short-code field's owner and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // IndexErrorPage: the only screen when the profile store could not be opened (another
 // instance holds it). Its button ends the process at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // IndexPage: the home screen, a pure view of IndexController. The controller decides which
 // cards show (visibleCards) and what happens when the home appears (onShown); the page builds

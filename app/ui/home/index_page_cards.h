@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // IndexPageCards: the home screen's cards in their column. Every card is built once; show()
 // makes exactly the named cards visible and brings their contents in line with the

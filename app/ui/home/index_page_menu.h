@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // IndexPageMenu: the home screen's menu button with its red dot, and the menu it opens (the
 // entries and their rules come from IndexController::menuEntries).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ShortCodeController: owner of the home screen's short-code field ("Teilnahmecode") and of the
 // server and event the code named last. getShortCutEnvironment parses the field and resolves

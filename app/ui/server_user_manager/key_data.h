@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // KeyData: the participant as a server's key service reports them in its JSON status record.
 // The credential is a secret: it lives in a wiped buffer and is never logged.

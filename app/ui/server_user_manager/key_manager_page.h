@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // KeyManagerPage: the identity check through the server's key service. Route KeyManagerRoute
 // with the server. Under the message bar it shows the information card the controller names

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // KeyManagerPageController: the identity check through a server's key service. It asks the
 // service for the participant's status (a JSON record by HTTP GET), shows its login and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ServerUserManagerController: registration of the profile's own account on a server that
 // asks for it. Three ways on: the server's identity check (KeyManagerRoute), a participant id

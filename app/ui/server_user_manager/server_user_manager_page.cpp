@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/server_user_manager/server_user_manager_page.h"
 
 #include "controller/controller_registry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ServerUserManagerPage: registration of the profile's own account on a server. Route
 // ServerUserManagerRoute with the server. It offers the server's identity check (when it has a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CommentBoxController: the rules of the ballot's comment boxes and their redraws. A box is closed
 // (only "Kommentar verfassen") or open (a text field and "Kommentar verwerfen"); only an open box's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ConsensusColor: what the vote buttons show, as data. A vote maps to a colour index on the
 // 11-step scale (green: no resistance, yellow, red: strongest resistance), a label text, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The app-bar menu that the ballot and the results share: one check line,
 // "Vereinfachte Darstellung (schneller)", that stores the simplified display and has the calling

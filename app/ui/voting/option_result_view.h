@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // OptionResultView: what the results screen shows for a voting and each of its options, worked
 // out from the counted result without any toolkit: the summary lines, the tile title, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // VotingController: the ballot of one open voting. The participant's choices live in the
 // voting's options until they are sent; a sent ballot that the server confirmed marks the voting

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // VotingListController: the votings of one event, split into active and past ones, with the
 // votings this account has voted in marked. A tap opens the ballot of an open voting or the

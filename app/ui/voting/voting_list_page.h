@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // VotingListPage: the votings of one event. Route VotingListRoute with the server, the account
 // (or none) and the event. It makes the VotingListController for its route; the body holds the

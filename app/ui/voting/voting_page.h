@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // VotingPage: the ballot of one open voting. Route VotingRoute. The voting's info card and one
 // card per option with the control its type asks for (inline rows, a circle that opens the vote

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // VotingResultController: the voting whose counted result the results page shows. The page
 // sends no request; the controller is there so the page can be redrawn (the menu's simplified

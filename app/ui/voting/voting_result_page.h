@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // VotingResultPage: the counted result of a closed or finished voting. Route VotingResultRoute.
 // One card: the voting's info card, the summary, and per option its name, its result marker,

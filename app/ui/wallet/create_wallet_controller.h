@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CreateWalletController: the state of the page that makes a new profile from a name and a
 // password (new key pairs, first save) and makes it the current profile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CreateWalletPage: name and password of a new profile, then the confirmation. Route
 // CreateWalletRoute.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/wallet/decrypt_wallet_controller.h"
 
 #include "async/async.h"

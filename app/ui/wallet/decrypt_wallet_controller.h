@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // DecryptWalletController: the state of the page that unlocks a stored profile with its
 // password; the page's result (DecryptWalletRoute) is true once the profile is unlocked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // DecryptWalletPage: asks for the password of a stored profile. Route DecryptWalletRoute with
 // the locked profile as its argument; its result is true once the profile is unlocked, empty

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/wallet/export_wallet.h"
 
 #include "controller/main_controller.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ExportWallet: saves the current profile's stored text into a file the participant chooses,
 // named "Zelvor-{name}-{time}.txt" by default. Started from the home screen's menu.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ImportController: the state of the page that reads an exported profile from a file, asks
 // for its password on the unlock page and makes it the current, stored profile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ImportWalletPage: reads an exported profile from a file and unlocks it. Route
 // ImportWalletRoute; its result is the imported, unlocked profile, or empty when the page was

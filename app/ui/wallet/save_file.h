@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SaveFile: writes a text the participant asked to keep into a file of their choice. On the
 // desktop the save dialog opens in the documents folder with the proposed name filled in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The outcome of a cryptographic operation: a value, or the error text that explains the failure.
 // Error texts never contain secrets.

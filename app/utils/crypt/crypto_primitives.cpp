@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "utils/crypt/crypto_primitives.h"
 
 #include <openssl/crypto.h>

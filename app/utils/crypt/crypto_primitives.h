@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small wrappers over OpenSSL 3 (EVP): random bytes, digests, HMAC, AES-256-CBC, hex and Base64.
 // None of them throws and none of them logs; failures come back as an empty optional or false.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Key material of a profile: Ed25519 key pairs sign, X25519 key pairs exchange keys.
 #include <cstdint>

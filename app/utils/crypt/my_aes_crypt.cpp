@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "utils/crypt/my_aes_crypt.h"
 
 #include "utils/crypt/crypto_primitives.h"

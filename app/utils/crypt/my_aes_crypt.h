@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Password-based key wrapping and the message cipher spoken with a voting server.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Key pairs, signatures, key exchange and hashes of the application (Ed25519, X25519, SHA-256,
 // MD5). Stateless; every operation is synchronous, never throws, and never logs a secret.

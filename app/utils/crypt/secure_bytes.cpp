@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "utils/crypt/secure_bytes.h"
 
 #include <openssl/crypto.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Byte buffers. `Bytes` is a plain byte vector for public data (public keys, signatures, cipher
 // texts). `SecureBytes` holds secrets (passwords, private keys, derived keys, shared secrets):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "utils/crypt/utf16_units.h"
 
 namespace zelvor {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // UTF-8 text as UTF-16 code units: the form in which passwords and other texts are hashed.
 // The units live in memory that is wiped when it is released, since they often hold a password.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "utils/kvstore/aes_kv_cipher.h"
 
 #include "utils/crypt/crypto_primitives.h"

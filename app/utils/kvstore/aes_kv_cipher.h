@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // AES-256-CBC value cipher of an encrypted store: every value field is a fresh random 16-byte
 // IV followed by the PKCS#7-padded cipher text of the plain value encoding. The checksum start

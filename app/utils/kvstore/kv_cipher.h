@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The value cipher of an encrypted store. The store only frames what the cipher gives back:
 // the checksum start value and the encrypted value field (IV + cipher text).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The data file format of the key-value store: a plain sequence of frames, little-endian,
 // no header and no trailer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Embedded key-value store: one append-only data file per named store, an exclusive lock
 // file, an in-memory index, and compaction through a compaction file. The frame format is in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads JSON text (a key service's status record, the server list file) into a Value, with the
 // same kinds the YAML reader gives: null, bool, integer, double, text, list, map (keys in the

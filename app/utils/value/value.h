@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one tree that YAML and JSON are read into and request maps are built from.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "utils/value/value_kind_name.h"
 
 namespace zelvor {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The kind of a value in words, for failure texts: "a boolean", "an integer", "a text", "a list",
 // "a map". The readers word an absent value and a real number differently, so those two words

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "utils/yaml/yaml_writer.h"
 
 #include <charconv>

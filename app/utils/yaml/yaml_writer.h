@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes a map in the YAML text form of stored profiles and signed requests. The output is
 // the wire format: its bytes are signed and compared, so every rule below is exact.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/event/widgets/event_list_tile.h"
 
 #include "widgets/list_tile.h"

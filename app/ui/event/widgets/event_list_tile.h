@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // EventListTile: one event of the event list as a button (click, Enter, Space and the
 // accessible "click" all tap it). It shows the account icon, the event's name (bold with an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/event/widgets/group_drop_down.h"
 
 #include <cstdint>

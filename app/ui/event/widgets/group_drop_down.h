@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // GroupDropDown: the event list's choice of group. Each entry shows the group's name after a
 // group icon whose colour tells what the profile holds for that group (keyed accounts green,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // EventWidgets: the home screen's tile of one of the participant's events.
 #include <gtkmm.h>

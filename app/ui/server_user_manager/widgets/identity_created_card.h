@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // IdentityCreatedCard: confirms that the profile's own account now has an identity on a server
 // (after a manual registration or an identity check). Title "Identität erstellt", the text with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/server_user_manager/widgets/key_manager_info_card.h"
 
 #include "ui/server_user_manager/widgets/identity_created_card.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // KeyManagerInfoCard: the information card of the identity check. It shows the card that
 // KeyManagerPageController::card() names, with its title, text and buttons; a button reports

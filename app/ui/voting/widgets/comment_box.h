@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CommentBox: one comment box of the ballot, for the whole voting or for one option. A text
 // button opens and closes it ("Kommentar verfassen" / "Kommentar verwerfen"); while open, a white

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // EmbeddedVoting: the inline row of vote buttons inside an option card ("consensus-3",
 // "consensus-5", "consensus-10" when the ballot has room for eleven buttons, "yes-no-rating").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // VoteButton: what round and square vote buttons share. It is a toggle button drawn entirely
 // with cairo: its active state is the chosen vote, so screen readers hear "checked" (the

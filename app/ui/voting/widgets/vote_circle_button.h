@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // VoteCircleButton: a round button for one point of a consensus scale (or abstention), filled
 // with the scale's colour, its label in bold black. The circle is the preset's size across;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // VotePopup: the whole scale of one option in large buttons, laid over the ballot page as a
 // modal layer (a child of the page's Gtk::Overlay): the option's name in a bar at the top, below

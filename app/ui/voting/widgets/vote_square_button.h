@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // VoteSquareButton: a square button for yes (green, thumb up), no (red, thumb down) and
 // abstention (grey, " / "); anything else is white with " ? ". It is 50 high and 50 wide

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // VotingIconWidget: the size, label size and shadow depth of vote buttons, and the maker of
 // single buttons with them. A preset is a small value; each call makes a new managed button.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // VotingInfoCard: the card with an event's or a voting's title, its short description and, for
 // a description with text, the button "Details" that shows the description as a page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/voting/widgets/voting_list_item.h"
 
 #include "objects/voting.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // VotingListItem: one voting in the voting list, a button (click, Enter, Space, the accessible
 // "click"). Active items lead with a ballot icon (green with credentials), past ones with a

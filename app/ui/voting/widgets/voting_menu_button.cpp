@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/voting/widgets/voting_menu_button.h"
 
 #include "controller/controller.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // VotingMenuButton: the app-bar menu of the ballot and the results. Its one check line,
 // "Vereinfachte Darstellung (schneller)", stores the setting and has the page's controller
