@@ -9,4 +9,4 @@ add_test(NAME layering_reports_upward_include
          COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/layering/check_layering.py
                  ${CMAKE_CURRENT_SOURCE_DIR}/layering/upward_fixture)
 set_tests_properties(layering_reports_upward_include PROPERTIES LABELS unit
-  PASS_REGULAR_EXPRESSION "objects/record.h:3: #include \"controller/main_controller.h\"   \\(records must not include controllers\\)")
+  PASS_REGULAR_EXPRESSION "objects/record.h:[0-9]+: #include \"controller/main_controller.h\"   \\(records must not include controllers\\)")

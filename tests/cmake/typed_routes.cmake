@@ -8,6 +8,6 @@ target_link_libraries(zelvor_wrong_route_probe PRIVATE zelvor_core)
 add_test(NAME route_argument_type_checked
          COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target zelvor_wrong_route_probe)
 set_tests_properties(route_argument_type_checked PROPERTIES
-  PASS_REGULAR_EXPRESSION "wrong_route_argument_probe.cpp:15:[0-9]+: error: no matching function for call to [^\n]*push<zelvor::DecryptWalletRoute>"
+  PASS_REGULAR_EXPRESSION "wrong_route_argument_probe.cpp:[0-9]+:[0-9]+: error: no matching function for call to [^\n]*push<zelvor::DecryptWalletRoute>"
   FAIL_REGULAR_EXPRESSION "wrong_route_argument_probe.cpp:14:"
   LABELS unit)

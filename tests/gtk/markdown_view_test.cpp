@@ -76,8 +76,8 @@ struct MarkdownViewTest : ::testing::Test {
   }
 };
 
-// Runs first in this file: nothing before it may have used a web view.
-TEST_F(MarkdownViewTest, A_WebModuleIsLoadedOnlyWhenAViewIsMade) {
+// Runs in a process of its own (see tests/CMakeLists.txt): nothing before it may have used a web view.
+TEST_F(MarkdownViewTest, WebModuleIsLoadedOnlyWhenAViewIsMade) {
   EXPECT_FALSE(WebModule::isLoaded());
   EXPECT_FALSE(webkitMapped());
   MarkdownView* page = open("# Titel\n\nText");
