@@ -6,6 +6,7 @@ client's home page, the bare window's own), and VmRSS 2 s after the window mappe
 later moment is given, then too: the client checks for updates 5 s after its start); programs
 alternate run by run. Run by startup_bench.sh inside Xvfb.
 Arguments: RUNS LATE_SECONDS(0: none) PROGRAM BASELINE"""
+import math
 import os
 import statistics
 import subprocess
@@ -16,7 +17,7 @@ import time
 from Xlib import X, Xatom, display
 
 SETTLE = 2.0
-TIMEOUT = 60.0
+FRAME_WAIT = 10.0
 FRAME_MARKS = (b"zelvor: home first frame", b"bare: first frame")
 
 
@@ -63,12 +64,10 @@ def measure(d, program, late):
         p = ev.window.get_full_property(pid_atom, Xatom.CARDINAL)
         if p is not None and p.value[0] == proc.pid:
             mapped = time.monotonic() - t0
-    deadline = time.monotonic() + TIMEOUT
+    # A build from before the first-frame line prints none: its frame figure stays empty.
+    deadline = time.monotonic() + FRAME_WAIT
     while "frame" not in found and time.monotonic() < deadline and proc.poll() is None:
         time.sleep(0.002)
-    if "frame" not in found:
-        proc.kill()
-        raise RuntimeError("%s printed no first-frame line" % program)
     time.sleep(max(0.0, SETTLE - (time.monotonic() - t0 - mapped)))
     rss = rss_mib(proc.pid)
     rss_late = float("nan")
@@ -79,7 +78,7 @@ def measure(d, program, late):
     proc.wait()
     reader.join()
     proc.stdout.close()
-    return mapped * 1000.0, found["frame"] * 1000.0, rss, rss_late
+    return mapped * 1000.0, found.get("frame", float("nan")) * 1000.0, rss, rss_late
 
 
 def main():
@@ -96,7 +95,7 @@ def main():
             results[p].append(measure(d, p, late))
     med = {}
     for name, p in zip(names, programs):
-        cols = list(zip(*results[p]))
+        cols = [[v for v in c if not math.isnan(v)] or [float("nan")] for c in zip(*results[p])]
         med[p] = [statistics.median(c) for c in cols]
         window, frame = cols[0], cols[1]
         line = ("%-18s first window %5.0f ms (min %.0f, max %.0f)   first frame %5.0f ms (min %.0f, max %.0f)"
