@@ -2,10 +2,9 @@
 /* The baseline of the start-up figure: a bare GTK 3 program that opens one 1280x720 window.
  * With ZELVOR_REPORT_FIRST_FRAME set it prints one line once the window drew its first frame,
  * as the client does for its home page. */
+#include <gtk/gtk.h>
 #include <stdio.h>
 #include <stdlib.h>
-
-#include <gtk/gtk.h>
 
 static gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   (void)cr;

@@ -226,7 +226,8 @@ HttpResult CurlHttpClient::perform(const std::string& url, const std::optional<s
                                    const HttpHeaders& headers, const Options& options,
                                    const CancellationToken& cancellation) {
   const CurlLibrary* library = CurlLibrary::get();
-  if (!library) return failure(HttpFailure::Transport, "HTTP client not available: " + CurlLibrary::loadError());
+  if (!library)
+    return failure(HttpFailure::Transport, "HTTP client not available: " + CurlLibrary::loadError());
   const CurlLibrary& lib = *library;
   if (auto problem = checkUrl(lib, url)) return failure(HttpFailure::InvalidRequest, *problem);
   if (cancellation.isCancelled()) return failure(HttpFailure::Transport, kCancelled);

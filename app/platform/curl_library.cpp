@@ -40,22 +40,21 @@ void load() {
     return;
   }
   CurlLibrary& c = library;
-  const bool ok = resolve(handle, "curl_global_init", c.global_init) &&
-                  resolve(handle, "curl_easy_init", c.easy_init) &&
-                  resolve(handle, "curl_easy_cleanup", c.easy_cleanup) &&
-                  resolve(handle, "curl_easy_reset", c.easy_reset) &&
-                  resolve(handle, "curl_easy_setopt", c.easy_setopt) &&
-                  resolve(handle, "curl_easy_perform", c.easy_perform) &&
-                  resolve(handle, "curl_easy_getinfo", c.easy_getinfo) &&
-                  resolve(handle, "curl_easy_strerror", c.easy_strerror) &&
-                  resolve(handle, "curl_slist_append", c.slist_append) &&
-                  resolve(handle, "curl_slist_free_all", c.slist_free_all) &&
-                  resolve(handle, "curl_url", c.url) && resolve(handle, "curl_url_cleanup", c.url_cleanup) &&
-                  resolve(handle, "curl_url_set", c.url_set) && resolve(handle, "curl_url_get", c.url_get) &&
-                  resolve(handle, "curl_url_strerror", c.url_strerror) &&
-                  resolve(handle, "curl_free", c.string_free) &&
-                  // Found among libcurl's own dependencies (the handle's search scope).
-                  resolve(handle, "SSL_CTX_get_cert_store", c.ssl_ctx_get_cert_store);
+  const bool ok =
+      resolve(handle, "curl_global_init", c.global_init) && resolve(handle, "curl_easy_init", c.easy_init) &&
+      resolve(handle, "curl_easy_cleanup", c.easy_cleanup) &&
+      resolve(handle, "curl_easy_reset", c.easy_reset) &&
+      resolve(handle, "curl_easy_setopt", c.easy_setopt) &&
+      resolve(handle, "curl_easy_perform", c.easy_perform) &&
+      resolve(handle, "curl_easy_getinfo", c.easy_getinfo) &&
+      resolve(handle, "curl_easy_strerror", c.easy_strerror) &&
+      resolve(handle, "curl_slist_append", c.slist_append) &&
+      resolve(handle, "curl_slist_free_all", c.slist_free_all) && resolve(handle, "curl_url", c.url) &&
+      resolve(handle, "curl_url_cleanup", c.url_cleanup) && resolve(handle, "curl_url_set", c.url_set) &&
+      resolve(handle, "curl_url_get", c.url_get) && resolve(handle, "curl_url_strerror", c.url_strerror) &&
+      resolve(handle, "curl_free", c.string_free) &&
+      // Found among libcurl's own dependencies (the handle's search scope).
+      resolve(handle, "SSL_CTX_get_cert_store", c.ssl_ctx_get_cert_store);
   if (!ok) {
     Log::e(kTag, error);
     dlclose(handle);

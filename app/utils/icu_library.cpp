@@ -122,8 +122,8 @@ std::optional<std::string> IcuLibrary::formatDecimal(double number, std::u16stri
   const Functions* f = icu();
   if (!f) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
-  UNumberFormat* format = f->numberOpen(UNUM_PATTERN_DECIMAL, pattern.data(), static_cast<int32_t>(pattern.size()),
-                                        locale, nullptr, &status);
+  UNumberFormat* format = f->numberOpen(UNUM_PATTERN_DECIMAL, pattern.data(),
+                                        static_cast<int32_t>(pattern.size()), locale, nullptr, &status);
   if (U_FAILURE(status) || !format) {
     Log::e(tag, std::string("formatDecimal; error: ") + f->errorName(status));
     if (format) f->numberClose(format);
@@ -156,8 +156,9 @@ std::optional<std::string> IcuLibrary::formatSkeleton(double epochMillis, std::u
   f->generatorClose(generator);
   if (!pattern) return std::nullopt;
   static const std::u16string utc = u"UTC";
-  UDateFormat* format = f->dateOpen(UDAT_PATTERN, UDAT_PATTERN, locale, utc.data(), static_cast<int32_t>(utc.size()),
-                                    pattern->data(), static_cast<int32_t>(pattern->size()), &status);
+  UDateFormat* format =
+      f->dateOpen(UDAT_PATTERN, UDAT_PATTERN, locale, utc.data(), static_cast<int32_t>(utc.size()),
+                  pattern->data(), static_cast<int32_t>(pattern->size()), &status);
   if (U_FAILURE(status) || !format) {
     Log::e(tag, std::string("formatSkeleton; error: ") + f->errorName(status));
     if (format) f->dateClose(format);

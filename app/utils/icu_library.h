@@ -15,7 +15,8 @@ class IcuLibrary {
 
   // `number` with the decimal pattern `pattern` (e.g. "##0.0#") in `locale`, halves rounded
   // up; absent (logged) when ICU is missing or refuses.
-  static std::optional<std::string> formatDecimal(double number, std::u16string_view pattern, const char* locale);
+  static std::optional<std::string> formatDecimal(double number, std::u16string_view pattern,
+                                                  const char* locale);
   // The best pattern for the date skeleton `skeleton` (e.g. "yMd") in `locale`, applied to
   // `epochMillis` read in UTC; absent (logged) when ICU is missing or refuses.
   static std::optional<std::string> formatSkeleton(double epochMillis, std::u16string_view skeleton,

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libcurl is loaded by the first exchange, not before, and a loaded library serves exchanges.
 // (Each test runs in a process of its own, so "not loaded yet" holds at a test's start.)
+#include "platform/curl_library.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/curl_http_client.h"
-#include "platform/curl_library.h"
 
 namespace zelvor {
 namespace {

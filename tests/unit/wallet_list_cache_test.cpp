@@ -57,7 +57,8 @@ TEST(KvStoreChangeCountTest, GrowsWithEveryChangeOfTheContents) {
       {"remove", [&] { store->remove("a"); }, true},
       {"remove of an absent key", [&] { store->remove("a"); }, false},
       {"refused put (key too long)", [&] { store->put(std::string(300, 'k'), Value("x")); }, false},
-      {"get, keys, values", [&] { (void)store->get("a"), (void)store->keys(), (void)store->values(); }, false},
+      {"get, keys, values", [&] { (void)store->get("a"), (void)store->keys(), (void)store->values(); },
+       false},
       {"flush", [&] { store->flush(); }, false},
   };
   for (const auto& step : steps) {

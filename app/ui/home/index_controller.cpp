@@ -75,7 +75,8 @@ Task<void> IndexController::initController() {
       co_await delay(ms);
       // Bound to the controller as at once would be: a check still running when the home
       // goes ends there.
-      if (auto self = std::static_pointer_cast<IndexController>(weak.lock())) self->runFlow(self->_checkForUpdate());
+      if (auto self = std::static_pointer_cast<IndexController>(weak.lock()))
+        self->runFlow(self->_checkForUpdate());
     }(weakSelf, updateCheckDelayMs));
   }
   _listenToUniLinks();
