@@ -67,6 +67,7 @@ set(ZELVOR_CORE_SOURCES
   app/objects/voting_type.cpp
   app/objects/wallet.cpp
   app/platform/curl_http_client.cpp
+  app/platform/curl_library.cpp
   app/platform/http_client.cpp
   app/platform/platform.cpp
   app/transferable/file_read.cpp
@@ -104,6 +105,7 @@ set(ZELVOR_CORE_SOURCES
   app/utils/crypt/secure_bytes.cpp
   app/utils/crypt/utf16_units.cpp
   app/utils/date_time.cpp
+  app/utils/icu_library.cpp
   app/utils/kvstore/aes_kv_cipher.cpp
   app/utils/kvstore/kv_format.cpp
   app/utils/kvstore/kv_store.cpp

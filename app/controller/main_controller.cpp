@@ -176,6 +176,9 @@ Task<bool> MainController::_onWindowShouldClose() {
 std::vector<std::shared_ptr<Wallet>> MainController::walletsInBox() const {
   std::vector<std::shared_ptr<Wallet>> result;
   if (!walletsBox) return result;
+  WalletList& cached = walletList_;
+  if (cached.valid && cached.store.lock() == walletsBox && cached.changeCount == walletsBox->changeCount())
+    return cached.wallets;
   for (const Value& value : walletsBox->values()) {
     if (!value.isText()) continue;
     if (auto w = Wallet::fromYaml(value.asText())) result.push_back(std::move(w));
@@ -186,12 +189,21 @@ std::vector<std::shared_ptr<Wallet>> MainController::walletsInBox() const {
     if (!da || !db) return da.has_value() && !db.has_value();
     return *da > *db;
   });
+  cached.store = walletsBox;
+  cached.changeCount = walletsBox->changeCount();
+  cached.valid = true;
+  cached.wallets = result;
   return result;
+}
+
+void MainController::forgetWalletList() {
+  walletList_ = WalletList{};
 }
 
 Task<void> MainController::onWalletDecrypted(std::shared_ptr<Wallet> unlocked) {
   auto self = shared_from_this();
   wallet = std::move(unlocked);
+  forgetWalletList();
   updateMe();
   if (!wallet || !wallet->wallet) co_return;
   wallet->wallet->dateU = Clock::now();
@@ -271,6 +283,7 @@ Task<void> MainController::lockWallet() {
   const bool hadOne = wallet != nullptr;
   if (wallet) wallet->wipeSecrets();
   wallet.reset();
+  if (hadOne) forgetWalletList();
   if (hadOne) updateMe();
   if (wsController) {
     Task<void> closed = wsController->closeWs();
@@ -283,6 +296,7 @@ Task<void> MainController::deleteWallet() {
   const auto id = wallet->walletId();
   wallet->wipeSecrets();
   wallet.reset();
+  forgetWalletList();
   if (id && walletsBox && walletsBox->isOpen()) {
     walletsBox->remove(*id);
     walletsBox->flush();

@@ -76,7 +76,8 @@ class MainController : public Controller, public WalletSaver {
   // --- The current profile ---
 
   // Every stored profile that parses, most recently used (own account's DATE_U) first;
-  // profiles without a date come last.
+  // profiles without a date come last. Parsed once per change of the profile store (its
+  // change count): the home asks for it several times on every redraw.
   std::vector<std::shared_ptr<Wallet>> walletsInBox() const;
   // Makes the unlocked profile current: stamps its last use, saves it, remembers it as the
   // last profile, opens its UserBox and runs the connection placeholder's connect step. A flow
@@ -114,6 +115,17 @@ class MainController : public Controller, public WalletSaver {
 
  private:
   std::optional<std::string> lockFilePath() const;
+  // Forgets the parsed profile list: one of its profiles is unlocked or locked in place.
+  void forgetWalletList();
+
+  // The parsed profile list and the store state it was read from.
+  struct WalletList {
+    std::weak_ptr<KvStore> store;
+    uint64_t changeCount = 0;
+    bool valid = false;
+    std::vector<std::shared_ptr<Wallet>> wallets;
+  };
+  mutable WalletList walletList_;
 };
 
 }  // namespace zelvor

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "objects/server_response.h"
 
+#include <sys/random.h>
+
+#include <cerrno>
+
 #include "utils/log.h"
-#include "utils/s_util.h"
 #include "utils/yaml/yaml_converter.h"
 
 namespace zelvor {
@@ -13,9 +16,36 @@ std::string writtenForm(const Value* v) {
   if (!v || v->isNull()) return "";
   return v->toString();
 }
+
+// A random UUID (version 4) naming one reply. It is no secret, so it comes straight from the
+// kernel: OpenSSL's generator would be set up (megabytes of state) for nothing but an id.
+std::string newResponseId() {
+  unsigned char b[16];
+  size_t filled = 0;
+  while (filled < sizeof b) {
+    const ssize_t n = getrandom(b + filled, sizeof b - filled, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Log::e(ServerResponse::tag, "newResponseId: random source failed");
+      return {};
+    }
+    filled += static_cast<size_t>(n);
+  }
+  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
+  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(36);
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+    out += hex[b[i] >> 4];
+    out += hex[b[i] & 0x0F];
+  }
+  return out;
+}
 }  // namespace
 
-ServerResponse::ServerResponse() : responseId(SUtil::createUuid()) {}
+ServerResponse::ServerResponse() : responseId(newResponseId()) {}
 
 std::optional<std::string> ServerResponse::errorMessage() const {
   if (!errorMessage_) return std::nullopt;
@@ -29,7 +59,7 @@ void ServerResponse::setErrorMessage(std::optional<std::string> text) {
 
 void ServerResponse::record(std::optional<std::string> text) {
   errorMessage_ = std::move(text);
-  responseId = SUtil::createUuid();
+  responseId = newResponseId();
   if (!statusCode && errorMessage_) statusCode = 400;
 }
 

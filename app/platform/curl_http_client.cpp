@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/curl_http_client.h"
 
-#include <curl/curl.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
-#include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "async/async.h"
+#include "platform/curl_library.h"
 #include "utils/log.h"
 
 namespace zelvor {
@@ -24,26 +23,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void globalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // One easy handle per worker thread: its connection cache keeps connections alive between the
 // exchanges that thread runs. It is reset (options only) before every exchange.
 struct ThreadHandle {
+  const CurlLibrary* curl = nullptr;
   CURL* handle = nullptr;
-  ThreadHandle() {
-    globalInit();
-    handle = curl_easy_init();
-  }
+  explicit ThreadHandle(const CurlLibrary* library) : curl(library) { handle = curl->easy_init(); }
   ~ThreadHandle() {
-    if (handle) curl_easy_cleanup(handle);
+    if (handle) curl->easy_cleanup(handle);
   }
 };
 
-CURL* threadHandle() {
-  thread_local ThreadHandle holder;
+CURL* threadHandle(const CurlLibrary& curl) {
+  thread_local ThreadHandle holder(&curl);
   return holder.handle;
 }
 
@@ -72,7 +64,7 @@ std::vector<X509Ptr> extraTrustAnchors() {
 // Adds the extra anchors to the store curl has already filled with the system's.
 CURLcode addTrustAnchors(CURL*, void* sslCtx, void* userData) {
   auto* certs = static_cast<std::vector<X509Ptr>*>(userData);
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
+  X509_STORE* store = CurlLibrary::get()->ssl_ctx_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
   if (!store) return CURLE_SSL_CERTPROBLEM;
   for (const auto& cert : *certs) X509_STORE_add_cert(store, cert.get());  // a duplicate is harmless
   ERR_clear_error();
@@ -203,28 +195,28 @@ HttpResult failure(HttpFailure kind, std::string description) {
 }
 
 // Checks the address before curl sees it: it must parse and use http or https.
-std::optional<std::string> checkUrl(const std::string& url) {
-  CURLU* u = curl_url();
+std::optional<std::string> checkUrl(const CurlLibrary& curl, const std::string& url) {
+  CURLU* u = curl.url();
   if (!u) return std::string("out of memory");
   std::optional<std::string> problem;
-  const CURLUcode rc = curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
+  const CURLUcode rc = curl.url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
   if (rc != CURLUE_OK) {
-    problem = std::string("invalid URL (") + curl_url_strerror(rc) + ")";
+    problem = std::string("invalid URL (") + curl.url_strerror(rc) + ")";
   } else {
     char* scheme = nullptr;
     char* host = nullptr;
-    curl_url_get(u, CURLUPART_SCHEME, &scheme, 0);
-    curl_url_get(u, CURLUPART_HOST, &host, 0);
+    curl.url_get(u, CURLUPART_SCHEME, &scheme, 0);
+    curl.url_get(u, CURLUPART_HOST, &host, 0);
     const std::string s = scheme ? scheme : "";
     if (s != "http" && s != "https") {
       problem = "unsupported URL scheme '" + s + "'";
     } else if (!host || !*host) {
       problem = "URL without host";
     }
-    curl_free(scheme);
-    curl_free(host);
+    curl.string_free(scheme);
+    curl.string_free(host);
   }
-  curl_url_cleanup(u);
+  curl.url_cleanup(u);
   return problem;
 }
 
@@ -233,12 +225,16 @@ std::optional<std::string> checkUrl(const std::string& url) {
 HttpResult CurlHttpClient::perform(const std::string& url, const std::optional<std::string>& body,
                                    const HttpHeaders& headers, const Options& options,
                                    const CancellationToken& cancellation) {
-  if (auto problem = checkUrl(url)) return failure(HttpFailure::InvalidRequest, *problem);
+  const CurlLibrary* library = CurlLibrary::get();
+  if (!library)
+    return failure(HttpFailure::Transport, "HTTP client not available: " + CurlLibrary::loadError());
+  const CurlLibrary& lib = *library;
+  if (auto problem = checkUrl(lib, url)) return failure(HttpFailure::InvalidRequest, *problem);
   if (cancellation.isCancelled()) return failure(HttpFailure::Transport, kCancelled);
 
-  CURL* curl = threadHandle();
+  CURL* curl = threadHandle(lib);
   if (!curl) return failure(HttpFailure::InvalidRequest, "HTTP client could not be created");
-  curl_easy_reset(curl);
+  lib.easy_reset(curl);
 
   Exchange ex;
   ex.options = &options;
@@ -248,63 +244,63 @@ HttpResult CurlHttpClient::perform(const std::string& url, const std::optional<s
 
   curl_slist* headerList = nullptr;
   for (const auto& [name, value] : headers) {
-    headerList = curl_slist_append(headerList, (name + ": " + value).c_str());
+    headerList = lib.slist_append(headerList, (name + ": " + value).c_str());
   }
   // No "Expect: 100-continue" round trip before larger bodies.
-  headerList = curl_slist_append(headerList, "Expect:");
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerGuard(headerList, &curl_slist_free_all);
+  headerList = lib.slist_append(headerList, "Expect:");
+  std::unique_ptr<curl_slist, decltype(lib.slist_free_all)> headerGuard(headerList, lib.slist_free_all);
 
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
-  curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
+  lib.easy_setopt(curl, CURLOPT_URL, url.c_str());
+  lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib.easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  lib.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  lib.easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+  lib.easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
 
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, options.maxRedirects);
-  curl_easy_setopt(curl, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
+  lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  lib.easy_setopt(curl, CURLOPT_MAXREDIRS, options.maxRedirects);
+  lib.easy_setopt(curl, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
 
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (options.systemCaBundle) curl_easy_setopt(curl, CURLOPT_CAINFO, options.systemCaBundle->c_str());
+  lib.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  lib.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (options.systemCaBundle) lib.easy_setopt(curl, CURLOPT_CAINFO, options.systemCaBundle->c_str());
   if (!anchors.empty()) {
     // The callback runs before libcurl fills the store with the system's anchors (it adds to the
     // same store afterwards). A cached store would instead replace ours, and is shared between
     // handles, so this exchange builds its own.
-    curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, addTrustAnchors);
-    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &anchors);
+    lib.easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    lib.easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, addTrustAnchors);
+    lib.easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &anchors);
   }
 
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
-  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, onPrereq);
-  curl_easy_setopt(curl, CURLOPT_PREREQDATA, &ex);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &ex);
+  lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
+  lib.easy_setopt(curl, CURLOPT_PREREQFUNCTION, onPrereq);
+  lib.easy_setopt(curl, CURLOPT_PREREQDATA, &ex);
+  lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+  lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &ex);
 
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &ex);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ex);
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+  lib.easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+  lib.easy_setopt(curl, CURLOPT_HEADERDATA, &ex);
+  lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+  lib.easy_setopt(curl, CURLOPT_WRITEDATA, &ex);
+  lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
 
   if (body) {
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
+    lib.easy_setopt(curl, CURLOPT_POST, 1L);
+    lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    lib.easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
   } else {
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    lib.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   }
 
-  const CURLcode rc = curl_easy_perform(curl);
+  const CURLcode rc = lib.easy_perform(curl);
   // The handle outlives this exchange: drop every pointer into this frame.
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+  lib.easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  lib.easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+  lib.easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
 
   if (rc != CURLE_OK) {
     if (ex.cancelled) return failure(HttpFailure::Transport, kCancelled);
@@ -323,13 +319,13 @@ HttpResult CurlHttpClient::perform(const std::string& url, const std::optional<s
     }
     if (ex.bodyTooLarge || rc == CURLE_FILESIZE_EXCEEDED)
       return failure(HttpFailure::Transport, kBodyTooLarge);
-    std::string description = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+    std::string description = errorBuffer[0] ? errorBuffer : lib.easy_strerror(rc);
     const HttpFailure kind = rc == CURLE_URL_MALFORMAT ? HttpFailure::InvalidRequest : HttpFailure::Transport;
     return failure(kind, description);
   }
 
   long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   HttpResult result;
   result.statusCode = static_cast<int>(status);
   result.statusText = std::move(ex.reason);

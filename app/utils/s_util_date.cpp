@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "utils/s_util_date.h"
 
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
-
 #include <cstdlib>
 #include <memory>
 
+#include "utils/icu_library.h"
 #include "utils/log.h"
 
 namespace zelvor {
@@ -31,22 +27,12 @@ std::string SUtilDate::shortDate(std::string_view localeName, const DateTime& da
   std::string name(localeName);
   for (char& c : name)
     if (c == '-') c = '_';
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createInstanceForSkeleton(
-      icu::UnicodeString(u"yMd"), icu::Locale(name.c_str()), status));
-  if (U_FAILURE(status) || !format) {
-    Log::e(tag, std::string("shortDate; error: ") + u_errorName(status));
-    return dateTime.toIsoLocal().substr(0, 10);
-  }
   // Format the wall-clock fields as they are: treat them as UTC and format in UTC.
-  format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
   const auto utc = DateTime::withOffset(dateTime.year(), dateTime.month(), dateTime.day(), 12, 0, 0, 0, 0);
-  const UDate when = static_cast<UDate>(utc->epochMicros() / 1000);
-  icu::UnicodeString out;
-  format->format(when, out);
-  std::string text;
-  out.toUTF8String(text);
-  return _createShortYear(dateTime, text);
+  const double when = static_cast<double>(utc->epochMicros() / 1000);
+  const auto text = IcuLibrary::formatSkeleton(when, u"yMd", name.c_str());
+  if (!text) return dateTime.toIsoLocal().substr(0, 10);
+  return _createShortYear(dateTime, *text);
 }
 
 std::string SUtilDate::_createShortYear(const DateTime& dateTime, std::string_view text) {

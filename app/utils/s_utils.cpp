@@ -2,14 +2,12 @@
 #include "utils/s_utils.h"
 
 #include <glib.h>
-#include <unicode/decimfmt.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <cmath>
 #include <exception>
 #include <memory>
 
+#include "utils/icu_library.h"
 #include "utils/log.h"
 #include "utils/utf8.h"
 
@@ -109,19 +107,9 @@ std::optional<DateTime> SUtils::mapParseDateTime(const Value& map, std::string_v
 }
 
 std::string SUtils::formatDouble(double number) {
-  UErrorCode status = U_ZERO_ERROR;
-  auto symbols = std::make_unique<icu::DecimalFormatSymbols>(icu::Locale("de", "DE"), status);
-  icu::DecimalFormat format(icu::UnicodeString(u"##0.0#"), symbols.release(), status);
-  if (U_FAILURE(status)) {
-    Log::e(tag, std::string("formatDouble; error: ") + u_errorName(status));
-    return std::to_string(number);
-  }
-  format.setRoundingMode(icu::DecimalFormat::kRoundHalfUp);
-  icu::UnicodeString out;
-  format.format(number, out);
-  std::string result;
-  out.toUTF8String(result);
-  return result;
+  // At least one and at most two decimals, German decimal comma, no grouping.
+  if (auto text = IcuLibrary::formatDecimal(number, u"##0.0#", "de_DE")) return *text;
+  return std::to_string(number);
 }
 
 std::string SUtils::mapText(const Value& map, std::string_view key, std::string_view def) {

@@ -480,5 +480,35 @@ TEST_F(IndexPageTest, GoingHomeKeepsTheHomeWithItsState) {
   EXPECT_FALSE(runSync(std::move(second)));
 }
 
+// Measurement only: with ZELVOR_REPORT_FIRST_FRAME set the home prints one line once it drew
+// its cards (the start-up benchmark waits for it), however often it redraws; without it, nothing.
+size_t firstFrameLines(const std::string& out) {
+  size_t lines = 0;
+  for (size_t at = out.find(IndexPage::kFirstFrameLine); at != std::string::npos;
+       at = out.find(IndexPage::kFirstFrameLine, at + 1))
+    ++lines;
+  return lines;
+}
+
+TEST_F(IndexPageTest, FirstFrameLineOnceWhenAsked) {
+  setenv("ZELVOR_REPORT_FIRST_FRAME", "1", 1);
+  testing::internal::CaptureStdout();
+  auto& p = mount();
+  redraw();
+  p.queue_draw();
+  EXPECT_TRUE(gtktest::waitForFrame(p, "another frame"));
+  unsetenv("ZELVOR_REPORT_FIRST_FRAME");
+  EXPECT_EQ(firstFrameLines(testing::internal::GetCapturedStdout()), 1u);
+}
+
+TEST_F(IndexPageTest, NoFirstFrameLineByDefault) {
+  unsetenv("ZELVOR_REPORT_FIRST_FRAME");
+  testing::internal::CaptureStdout();
+  auto& p = mount();
+  p.queue_draw();
+  EXPECT_TRUE(gtktest::waitForFrame(p, "another frame"));
+  EXPECT_EQ(firstFrameLines(testing::internal::GetCapturedStdout()), 0u);
+}
+
 }  // namespace
 }  // namespace zelvor

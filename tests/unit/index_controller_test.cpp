@@ -764,6 +764,7 @@ TEST_F(IndexControllerTest, TheUpdateCheckSetsTheRedDotWhenItAnswers) {
       return answer.wait();
     };
     ic->isInitialized = false;
+    ic->updateCheckDelayMs = 0;
     ic->newVersionAvailable = !newer;  // the answer must set it either way
     runSync(ic->initController());
     EXPECT_TRUE(ic->isReady);
@@ -785,12 +786,44 @@ TEST_F(IndexControllerTest, TheUpdateCheckSetsTheRedDotWhenItAnswers) {
   Platform::instance().updateCheck = [&] { return late.wait(); };
   auto other = std::make_shared<IndexController>();
   other->mainController = mc;
+  other->updateCheckDelayMs = 0;
   runSync(other->initController());
   std::weak_ptr<IndexController> gone = other;
   other.reset();
   late.complete(true);
   pumpFor(20);
   EXPECT_TRUE(gone.expired());
+}
+
+// By default the check waits a moment after the start (the home is drawn first); a home that
+// goes before then never asks.
+TEST_F(IndexControllerTest, TheUpdateCheckWaitsItsDelayAndNotForAHomeThatWent) {
+  struct Restore {
+    ~Restore() { Platform::instance().updateCheck = nullptr; }
+  } restore;
+  int asked = 0;
+  Platform::instance().updateCheck = [&]() -> Task<bool> {
+    ++asked;
+    co_return true;
+  };
+  EXPECT_GT(IndexController().updateCheckDelayMs, 0u);
+  ic->updateCheckDelayMs = 40;
+  runSync(ic->initController());
+  EXPECT_TRUE(ic->isReady);
+  EXPECT_EQ(asked, 0);
+  EXPECT_FALSE(ic->newVersionAvailable);
+  ASSERT_TRUE(pumpUntil([&] { return ic->newVersionAvailable; }));
+  EXPECT_EQ(asked, 1);
+
+  auto other = std::make_shared<IndexController>();
+  other->mainController = mc;
+  other->updateCheckDelayMs = 40;
+  runSync(other->initController());
+  std::weak_ptr<IndexController> gone = other;
+  other.reset();
+  EXPECT_TRUE(gone.expired());
+  pumpFor(80);
+  EXPECT_EQ(asked, 1);
 }
 
 TEST_F(IndexControllerTest, ControlsOfPagesNotBuiltYetDoNothing) {

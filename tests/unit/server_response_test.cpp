@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "objects/error_message.h"
@@ -252,6 +254,24 @@ TEST(ServerResponseTest, ACallersFailureAfterTheJudgementSticks) {
   EXPECT_TRUE(good.isOk());
   EXPECT_TRUE(good.isOk());
   EXPECT_FALSE(good.errorMessage());
+}
+
+}  // namespace
+}  // namespace zelvor
+
+namespace zelvor {
+namespace {
+
+// Reply ids are random version-4 UUIDs in lower-case hex: no two replies share one.
+TEST(ServerResponseTest, ResponseIdsAreDistinctVersion4Uuids) {
+  const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  std::set<std::string> seen;
+  for (int i = 0; i < 64; ++i) {
+    ServerResponse r;
+    EXPECT_TRUE(std::regex_match(r.responseId, uuid)) << r.responseId;
+    seen.insert(r.responseId);
+  }
+  EXPECT_EQ(seen.size(), 64u);
 }
 
 }  // namespace

@@ -67,7 +67,18 @@ Task<void> IndexController::initController() {
   shortCodeController = ControllerRegistry::instance().put(shortCodeController);
   isInitialized = true;
   // Beside the start, not before it: the feed may be slow or unreachable.
-  runFlow(_checkForUpdate());
+  if (updateCheckDelayMs == 0) {
+    runFlow(_checkForUpdate());
+  } else {
+    std::weak_ptr<Controller> weakSelf = weak_from_this();
+    runFlow([](std::weak_ptr<Controller> weak, unsigned ms) -> Task<void> {
+      co_await delay(ms);
+      // Bound to the controller as at once would be: a check still running when the home
+      // goes ends there.
+      if (auto self = std::static_pointer_cast<IndexController>(weak.lock()))
+        self->runFlow(self->_checkForUpdate());
+    }(weakSelf, updateCheckDelayMs));
+  }
   _listenToUniLinks();
   co_await _setAppRev();
   isReady = true;

@@ -85,6 +85,10 @@ class IndexController : public Controller {
 
   // Milliseconds between the end of the start-up sequence and _restoreWindow.
   unsigned restoreWindowDelayMs = 5000;
+  // Milliseconds between the start of the start-up sequence and the update check (0: at once).
+  // The check loads the HTTP and TLS libraries and resolves and connects to the feed's host; the
+  // first seconds belong to drawing the home, and the answer only adds a card and a red dot.
+  unsigned updateCheckDelayMs = 5000;
 
   // --- Operations ---
   // The start-up sequence; does its work once.

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/home/index_page.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "controller/controller_registry.h"
 #include "pages/page_registry.h"
 #include "ui/routes.h"
@@ -58,9 +61,11 @@ IndexPage::IndexPage(const PageContext& ctx)
   bindController(controller_);
   shownListener_ = controller_->addListener([this] { tellShownAfterDraw(); });
   tellShownAfterDraw();
+  reportFirstFrameWhenAsked();
 }
 
 IndexPage::~IndexPage() {
+  firstFrame_.disconnect();
   afterDraw_.disconnect();
   controller_->removeListener(shownListener_);
 }
@@ -88,6 +93,21 @@ void IndexPage::tellShownAfterDraw() {
     controller_->onShown();
     return false;
   });
+}
+
+void IndexPage::reportFirstFrameWhenAsked() {
+  const char* asked = std::getenv("ZELVOR_REPORT_FIRST_FRAME");
+  if (!asked || !*asked) return;
+  firstFrame_ = signal_draw().connect(
+      [this](const Cairo::RefPtr<Cairo::Context>&) {
+        if (loader_->get_visible()) {
+          std::puts(kFirstFrameLine);
+          std::fflush(stdout);
+          firstFrame_.disconnect();
+        }
+        return false;
+      },
+      true);
 }
 
 std::vector<std::string> IndexPage::visibleCards() const {

@@ -59,10 +59,17 @@ class IndexPage : public Page {
   Gtk::Menu& openMenu() { return menu_.open(); }
   Gtk::Menu* menu() const { return menu_.menu(); }
 
+ public:
+  static constexpr const char* kFirstFrameLine = "zelvor: home first frame";
+
  private:
   // After the state just drawn reached the screen, the controller hears that the home was
   // shown (once per main-loop turn, however many redraws came in it).
   void tellShownAfterDraw();
+  // Measurement only (bench/startup_bench.sh): with ZELVOR_REPORT_FIRST_FRAME set, the first
+  // time the home is drawn with its cards (past "loading...") one line goes to stdout:
+  // kFirstFrameLine. Nothing is connected without the variable.
+  void reportFirstFrameWhenAsked();
 
   std::shared_ptr<IndexController> controller_;
   MyAppBar bar_;
@@ -76,6 +83,7 @@ class IndexPage : public Page {
   IndexPageCards cards_;
   int shownListener_ = 0;
   sigc::connection afterDraw_;
+  sigc::connection firstFrame_;
 };
 
 }  // namespace zelvor

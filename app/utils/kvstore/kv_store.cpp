@@ -210,6 +210,7 @@ bool KvStore::load() {
   bytes.resize(static_cast<size_t>(n));
   auto result = kvformat::scan(bytes, crcStart_, cipher_.get());
   index_.clear();
+  ++changeCount_;
   for (auto& f : result.frames) {
     if (f.status == kvformat::ValueStatus::Deletion) {
       index_.erase(f.key);
@@ -282,6 +283,7 @@ void KvStore::releaseFiles() {
   fd_ = -1;
   lockFd_ = -1;
   index_.clear();
+  ++changeCount_;
 }
 
 std::optional<Value> KvStore::get(std::string_view key) const {
@@ -350,6 +352,7 @@ bool KvStore::append(const kvformat::Key& key, const Value* value) {
     index_[key] = Entry{offset, static_cast<uint32_t>(frame->size()), false, *value};
   else
     index_.erase(key);
+  ++changeCount_;
   return true;
 }
 

@@ -58,6 +58,9 @@ class KvStore {
   std::vector<std::string> keys() const;
   std::vector<Value> values() const;
   size_t size() const { return index_.size(); }
+  // Grows with every change of the contents in memory (put, remove, load, close): a reader that
+  // keeps what it derived from values() compares it to know when to read again.
+  uint64_t changeCount() const { return changeCount_; }
 
   // Appends one frame and updates the index. False (nothing written) for a key longer than
   // 255 bytes, a list or map value, a closed store, or a failed write.
@@ -105,6 +108,7 @@ class KvStore {
   int lockFd_ = -1;
   uint64_t fileSize_ = 0;
   std::map<kvformat::Key, Entry> index_;
+  uint64_t changeCount_ = 0;
 };
 
 }  // namespace zelvor
