@@ -100,6 +100,7 @@ set(ZELVOR_CORE_SOURCES
   app/utils/constants.cpp
   app/utils/crc_pass.cpp
   app/utils/crypt/crypto_primitives.cpp
+  app/utils/crypt/ed25519_signing_key.cpp
   app/utils/crypt/my_aes_crypt.cpp
   app/utils/crypt/my_ec_crypt.cpp
   app/utils/crypt/secure_bytes.cpp

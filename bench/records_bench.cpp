@@ -42,6 +42,7 @@ const std::string& reply() {
 void quietLog() {
   static const bool done = [] {
     zelvor::Log::setSink([](zelvor::Log::Level, const std::string&) {});
+    zelvor::Log::setDebugEnabled(false);  // as a build without debug output runs
     return true;
   }();
   (void)done;

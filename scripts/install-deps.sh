@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git ccache
   libgtk-3-dev libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libmd4c-html0-dev libmd4c-dev
-  libssl-dev libcurl4-openssl-dev libyaml-dev nlohmann-json3-dev libicu-dev zlib1g-dev
+  libssl-dev libcurl4-openssl-dev libyaml-dev nlohmann-json3-dev libicu-dev zlib1g-dev libdeflate-dev
   libglib2.0-dev libcpp-httplib-dev libx11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev clang
   xvfb xauth dbus dbus-x11 at-spi2-core python3-dogtail python3-pyatspi python3-gi

@@ -22,14 +22,6 @@ bool hasUserId(const RequestSender& account) {
   return account.userId && !account.userId->empty();
 }
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-  if (from.empty()) return;
-  size_t pos = 0;
-  while ((pos = text.find(from, pos)) != std::string::npos) {
-    text.replace(pos, from.size(), to);
-    pos += to.size();
-  }
-}
 }  // namespace
 
 HttpController::HttpController(std::shared_ptr<HttpClient> client)
@@ -151,8 +143,10 @@ Task<ServerResponse> HttpController::serverRequest(Value::Map map, std::optional
 }
 
 Task<ServerResponse> HttpController::sendToServer(std::string url, std::string text, std::string loc) {
-  Log::d(tag, "sendToServer (" + loc + ") url: " + url + "\n" + kSeparator + "\n" + Log::excerpt(text) + "\n" +
-                  kSeparator);
+  if (Log::debugEnabled()) {
+    Log::d(tag, "sendToServer (" + loc + ") url: " + url + "\n" + kSeparator + "\n" + Log::excerpt(text) +
+                    "\n" + kSeparator);
+  }
   ServerResponse response;
   response.waiting = true;
   response.requestBody = text;
@@ -181,17 +175,27 @@ Task<ServerResponse> HttpController::sendToServer(std::string url, std::string t
     response.fillBodyMap(response.body);
     response.isOk(loc);
   }
-  Log::d(tag, "sendToServer (" + loc + ") statusCode: " +
-                  (response.statusCode ? std::to_string(*response.statusCode) : std::string("null")) +
-                  ", statusText: " + Log::excerpt(response.statusText.value_or("")) + "\n" +
-                  Log::excerpt(response.body.value_or("")));
+  if (Log::debugEnabled()) {
+    Log::d(tag, "sendToServer (" + loc + ") statusCode: " +
+                    (response.statusCode ? std::to_string(*response.statusCode) : std::string("null")) +
+                    ", statusText: " + Log::excerpt(response.statusText.value_or("")) + "\n" +
+                    Log::excerpt(response.body.value_or("")));
+  }
   co_return response;
 }
 
 std::string HttpController::normaliseLineEnds(std::string_view text) {
-  std::string out(text);
-  replaceAll(out, "\r\n", "\n");
-  replaceAll(out, "\r", "\n");
+  // One pass: "\r\n" and a lone "\r" both become "\n".
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+      continue;
+    }
+    out += '\n';
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
   return SUtils::trim(out);
 }
 
@@ -201,38 +205,141 @@ std::string HttpController::_extractMessageFromResponseBody(std::string_view nor
   return std::string(normalisedText.substr(nl + 1));
 }
 
+namespace {
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+bool isAsciiSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::string_view trimBlanks(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool isBase64Char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+         c == '=';
+}
+
+// The reply as normaliseLineEnds gives it, without a copy when it has no carriage return and
+// only ASCII white space at its ends (the usual case); else the copy is made in storage.
+std::string_view normalisedReply(std::string_view body, std::string& storage) {
+  std::string_view view = body;
+  while (!view.empty() && isAsciiSpace(view.front())) view.remove_prefix(1);
+  while (!view.empty() && isAsciiSpace(view.back())) view.remove_suffix(1);
+  const bool plainEnds = view.empty() || (static_cast<unsigned char>(view.front()) < 0x80 &&
+                                          static_cast<unsigned char>(view.back()) < 0x80);
+  if (plainEnds && view.find('\r') == std::string_view::npos) return view;
+  storage = HttpController::normaliseLineEnds(body);
+  return storage;
+}
+
+// The value of a reply's first line "Signature: <value>", the value plain or in single or
+// double quotes, blanks around it ignored. Any other form gives nullopt: Base64 has no quote,
+// backslash, blank or '#', so a value that would need YAML's escapes or a comment is refused
+// instead of being read differently from the way the reply's parser reads it.
+std::optional<std::string_view> signatureOfLine(std::string_view line) {
+  constexpr std::string_view kKey = "Signature:";
+  if (!line.starts_with(kKey)) return std::nullopt;
+  std::string_view rest = line.substr(kKey.size());
+  if (!rest.empty() && !isBlank(rest.front())) return std::nullopt;
+  rest = trimBlanks(rest);
+  if (!rest.empty() && (rest.front() == '\'' || rest.front() == '"')) {
+    if (rest.size() < 2 || rest.back() != rest.front()) return std::nullopt;
+    rest = trimBlanks(rest.substr(1, rest.size() - 2));
+  }
+  if (rest.empty()) return std::nullopt;
+  for (char c : rest) {
+    if (!isBase64Char(c)) return std::nullopt;
+  }
+  return rest;
+}
+
+// Whether a line of the signed text starts with a top-level key "Signature" (plain or
+// quoted): read as YAML, the reply would then name its signature twice.
+bool hasSignatureKeyLine(std::string_view signedText) {
+  constexpr std::string_view kName = "Signature";
+  for (size_t pos = signedText.find(kName); pos != std::string_view::npos;
+       pos = signedText.find(kName, pos + 1)) {
+    size_t lineStart = pos;
+    char quote = 0;
+    if (lineStart > 0 && (signedText[lineStart - 1] == '"' || signedText[lineStart - 1] == '\'')) {
+      quote = signedText[--lineStart];
+    }
+    if (lineStart > 0 && signedText[lineStart - 1] != '\n') continue;
+    size_t i = pos + kName.size();
+    if (quote) {
+      if (i >= signedText.size() || signedText[i] != quote) continue;
+      ++i;
+    }
+    while (i < signedText.size() && isBlank(signedText[i])) ++i;
+    if (i < signedText.size() && signedText[i] == ':') return true;
+  }
+  return false;
+}
+
+// Verifies a reply's signature on its raw text, without reading the reply as YAML: the first
+// line must be the signature line, the signature must hold for every byte after that line, and
+// the signed text must not repeat the signature line, its value or a Signature key. Gives the
+// signature read when it holds.
+std::optional<std::string> verifiedSignature(std::string_view body, const PublicKey& serverKey) {
+  std::string storage;
+  const std::string_view text = normalisedReply(body, storage);
+  const size_t nl = text.find('\n');
+  if (nl == std::string_view::npos) {
+    Log::d(HttpController::tag, "_verifyResponseSignature: no text after the signature line");
+    return std::nullopt;
+  }
+  const std::string_view firstLine = text.substr(0, nl);
+  const std::string_view signedText = text.substr(nl + 1);
+  const std::optional<std::string_view> signature = signatureOfLine(firstLine);
+  if (!signature) {
+    Log::d(HttpController::tag, "_verifyResponseSignature: first line is no signature line");
+    return std::nullopt;
+  }
+  // A signed text that starts with a blank would continue the signature line when read; a
+  // copy of the line, its value or the key spliced in would be read as part of the reply
+  // without being what was verified.
+  if (signedText.empty() || isAsciiSpace(signedText.front()) ||
+      signedText.find(firstLine) != std::string_view::npos ||
+      signedText.find(*signature) != std::string_view::npos || hasSignatureKeyLine(signedText)) {
+    Log::d(HttpController::tag, "_verifyResponseSignature: the signature line occurs again in the reply");
+    return std::nullopt;
+  }
+  const bool ok = MyEcCrypt::verifySignature(signedText, *signature, serverKey);
+  if (Log::debugEnabled()) {
+    Log::d(HttpController::tag, "_verifyResponseSignature: signature " + std::string(*signature) + " => " +
+                                    (ok ? "true" : "false"));
+  }
+  if (!ok) return std::nullopt;
+  return std::string(*signature);
+}
+
+}  // namespace
+
 bool HttpController::_verifyResponseSignature(std::string_view body, const PublicKey& serverKey) {
-  const std::string text = normaliseLineEnds(body);
-  const std::string firstLine = text.substr(0, text.find('\n'));
-  if (firstLine.rfind("Signature", 0) != 0) {
-    Log::d(tag, "_verifyResponseSignature: first line is no signature line");
-    return false;
-  }
-  std::string error;
-  auto parsed = YamlConverter::parse(text, &error);
-  const Value* value = parsed ? parsed->get("Signature") : nullptr;
-  if (!value || !value->isText()) {
-    Log::d(tag, "_verifyResponseSignature: no Signature value" + (error.empty() ? "" : " (" + error + ")"));
-    return false;
-  }
-  const std::string signature = SUtils::trim(value->asText());
-  const std::string signedText = _extractMessageFromResponseBody(text);
-  // What is parsed is the signature line plus the signed text, so the signed text must not
-  // carry the signature line (or its value) a second time: a copy spliced in would be read
-  // as part of the reply without being part of what was verified.
-  if (text.find('\n') == std::string::npos || signedText.find(firstLine) != std::string::npos ||
-      (!signature.empty() && signedText.find(signature) != std::string::npos)) {
-    Log::d(tag, "_verifyResponseSignature: the signature line occurs again in the reply");
-    return false;
-  }
-  const bool ok = MyEcCrypt::verifySignature(signedText, signature, serverKey);
-  Log::d(tag, "_verifyResponseSignature: signature " + signature + " => " + (ok ? "true" : "false"));
-  return ok;
+  return verifiedSignature(body, serverKey).has_value();
 }
 
 bool HttpController::_verifyServerResponse(const ServerResponse& response, const PublicKey& serverKey) {
   if (!response.statusCode || *response.statusCode != 200 || !response.body) return false;
-  return _verifyResponseSignature(*response.body, serverKey);
+  const std::optional<std::string> signature = verifiedSignature(*response.body, serverKey);
+  if (!signature) return false;
+  // The reply was read into its map once on arrival; that reading must see the signature that
+  // was verified, so the map and the verified bytes cannot tell two different stories.
+  if (response.bodyMap) {
+    const Value* read = response.bodyMap->find("Signature");
+    if (!read || !read->isText() || SUtils::trim(read->asText()) != *signature) {
+      Log::d(tag, "_verifyServerResponse: the reply's map holds another signature");
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace zelvor

@@ -7,7 +7,7 @@
 namespace zelvor {
 
 std::optional<CommentRules> CommentRules::fromMap(const Value& map, std::string* error) {
-  Log::d(tag, "fromMap: " + map.toString());
+  if (Log::debugEnabled()) Log::d(tag, "fromMap: " + map.toString());
   RecordReader r(map, "comment_rules");
   r.requireMap();
   CommentRules rules;

@@ -16,6 +16,7 @@ Log::Sink& sink() {
   static Log::Sink s;
   return s;
 }
+std::atomic<bool> debugOn{true};
 }  // namespace
 
 std::string Log::format(Level level, std::string_view tag, std::string_view message) {
@@ -89,11 +90,21 @@ std::string Log::excerpt(std::string_view text, size_t maxBytes) {
   return out;
 }
 
-void Log::d(std::string_view tag, std::string_view message) { write(Level::Debug, tag, message); }
+void Log::d(std::string_view tag, std::string_view message) {
+  if (debugEnabled()) write(Level::Debug, tag, message);
+}
 void Log::i(std::string_view tag, std::string_view message) { write(Level::Info, tag, message); }
 void Log::w(std::string_view tag, std::string_view message) { write(Level::Warning, tag, message); }
 void Log::e(std::string_view tag, std::string_view message) { write(Level::Error, tag, message); }
 void Log::spacer() { write(Level::Spacer, {}, {}); }
+
+bool Log::debugEnabled() {
+  return debugOn.load(std::memory_order_relaxed);
+}
+
+void Log::setDebugEnabled(bool enabled) {
+  debugOn.store(enabled, std::memory_order_relaxed);
+}
 
 void Log::setSink(Sink s) {
   std::lock_guard lock(sinkMutex());

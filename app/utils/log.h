@@ -2,6 +2,7 @@
 #pragma once
 // Console logger. Each call writes one line; colours follow the house escape sequences.
 // Never pass passwords, keys, shared secrets, credentials or lot codes in a message.
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,11 @@ class Log {
   // Replaces the console as destination (tests capture lines with it); nullptr restores it.
   using Sink = std::function<void(Level, const std::string& line)>;
   static void setSink(Sink sink);
+
+  // Whether debug lines are written (on unless turned off). A caller whose debug line is costly
+  // to build asks first, so nothing is built while debug output is off.
+  static bool debugEnabled();
+  static void setDebugEnabled(bool enabled);
 
  private:
   static void write(Level level, std::string_view tag, std::string_view message);

@@ -16,6 +16,15 @@ namespace {
 
 // Start of the trailing white space of text (text.size() when there is none).
 size_t trailingStart(std::string_view text) {
+  // Usual case, read from the end: ASCII white space back to an ASCII character that is none.
+  // An ASCII byte is never part of a longer sequence, so it is where decoding from the start
+  // would also find its own code point. Anything else is decoded from the start.
+  size_t back = text.size();
+  while (back > 0 && static_cast<unsigned char>(text[back - 1]) < 0x80) {
+    if (!utf8::isWhitespace(static_cast<unsigned char>(text[back - 1]))) return back;
+    --back;
+  }
+  if (back == 0) return 0;
   size_t end = 0;
   size_t i = 0;
   while (i < text.size()) {

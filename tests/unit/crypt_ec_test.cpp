@@ -54,6 +54,35 @@ TEST(MyEcCryptTest, Ed25519Rfc8032Vectors) {
   }
 }
 
+// A pair made from its seed keeps the key ready for signing (copies share it); a pair whose seed
+// was replaced afterwards, or that has no kept key, signs with a key derived from its own seed.
+TEST(MyEcCryptTest, KeptSigningKeyServesOnlyItsOwnSeed) {
+  const Bytes seedA = fromHex("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb");
+  const Bytes seedB = fromHex("c5aa8df43f9f837bedb7442f31dcb7b166d38535076f094b85ce3a2e0b4458f7");
+  const Bytes msg = fromHex("af82");
+  const std::string text(msg.begin(), msg.end());
+  const std::string signedByB =
+      crypto::base64Encode(fromHex("6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac18ff9b538"
+                                   "d16f290ae67f760984dc6594a7c15e97"
+                                   "16ed28dc027beceea1ec40a"));
+  const KeyPairEd a = MyEcCrypt::createKeyPairEdFromSeed(seedA).value();
+  const KeyPairEd b = MyEcCrypt::createKeyPairEdFromSeed(seedB).value();
+  ASSERT_TRUE(a.signingKey);
+  const KeyPairEd copy = a;
+  EXPECT_EQ(copy.signingKey.get(), a.signingKey.get());
+  EXPECT_EQ(MyEcCrypt::createSignatureString(text, b).value(), signedByB);
+
+  KeyPairEd swapped = a;
+  swapped.privateKey = b.privateKey;
+  EXPECT_EQ(MyEcCrypt::createSignatureString(text, swapped).value(), signedByB);
+  KeyPairEd without = b;
+  without.signingKey.reset();
+  EXPECT_EQ(MyEcCrypt::createSignatureString(text, without).value(), signedByB);
+  KeyPairEd wiped = a;
+  wiped.privateKey.clear();
+  EXPECT_FALSE(MyEcCrypt::createSignatureString(text, wiped));
+}
+
 TEST(MyEcCryptTest, SignaturesCoverTheExactUtf8Text) {
   auto pair = MyEcCrypt::createKeyPairEd();
   ASSERT_TRUE(pair);

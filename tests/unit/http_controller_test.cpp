@@ -294,10 +294,73 @@ TEST(HttpControllerTest, ReplySignatureVerificationTable) {
   EXPECT_TRUE(HttpController::_verifyServerResponse(notOk, key.publicKey));
 }
 
+// The signature is checked on the raw text without reading it as YAML; every reply whose
+// bytes are signed but which the reply's reader would see differently from what was verified is
+// refused, as are signature lines in forms that only a YAML reader would understand.
+TEST(HttpControllerTest, RawTextVerificationRefusesWhatTheReaderWouldReadOtherwise) {
+  const KeyPairEd key = fixedKey(9);
+  const std::string text = "Message-Type: event-list\nEvents:\n  - id: \"1\"\n    title: Wahl";
+  auto lineFor = [&](const std::string& signed_) {
+    return MyEcCrypt::createSignatureString(signed_, key).value();
+  };
+  const std::string signature = lineFor(text);
+  struct Case {
+    std::string name;
+    std::string body;
+    bool ok;
+  };
+  const std::string other = "Message-Type: event-list\nSignature: 'AAAA'";
+  const std::string quotedKey = "Message-Type: event-list\n\"Signature\" : x";
+  const std::string indented = "  Extra: 1\n" + text;
+  const std::string nested = "Message-Type: event-list\nData:\n  Signature: 'AAAA'";
+  const Case cases[] = {
+      {"plain signature value", "Signature: " + signature + "\n" + text, true},
+      {"blanks after the quoted value", "Signature: '" + signature + "' \t\n" + text, true},
+      {"a nested key named Signature", sign(nested, key), true},
+      {"a second Signature key, signed", sign(other, key), false},
+      {"a second quoted Signature key, signed", sign(quotedKey, key), false},
+      {"signed text continuing the first line", "Signature: '" + lineFor(indented) + "'\n" + indented, false},
+      {"data after the quoted value", "Signature: '" + signature + "' x\n" + text, false},
+      {"a comment after the value", "Signature: '" + signature + "' # c\n" + text, false},
+      {"no blank after the colon", "Signature:'" + signature + "'\n" + text, false},
+      {"blank before the colon", "Signature : '" + signature + "'\n" + text, false},
+      {"unclosed quote", "Signature: '" + signature + "\n" + text, false},
+      {"mixed quotes", "Signature: '" + signature + "\"\n" + text, false},
+      {"escape in double quotes", "Signature: \"\\x41" + signature + "\"\n" + text, false},
+      {"signature line then nothing", "Signature: '" + signature + "'\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HttpController::_verifyResponseSignature(c.body, key.publicKey), c.ok);
+  }
+}
+
+// A reply read into its map on arrival must hold the signature that was verified.
+TEST(HttpControllerTest, VerifiedSignatureMustBeTheOneTheMapHolds) {
+  const KeyPairEd key = fixedKey(9);
+  const std::string text = "Message-Type: event-list\nEvents:\n  - id: \"1\"";
+  ServerResponse response;
+  response.statusCode = 200;
+  response.body = sign(text, key) + "\r\n";
+  ASSERT_TRUE(response.fillBodyMap(response.body));
+  EXPECT_TRUE(HttpController::_verifyServerResponse(response, key.publicKey));
+
+  ServerResponse swapped = response;
+  swapped.bodyMap->set("Signature", Value("AAAA"));
+  EXPECT_FALSE(HttpController::_verifyServerResponse(swapped, key.publicKey));
+  ServerResponse missing = response;
+  missing.bodyMap = Value::Map{{"Message-Type", "event-list"}};
+  EXPECT_FALSE(HttpController::_verifyServerResponse(missing, key.publicKey));
+  ServerResponse number = response;
+  number.bodyMap->set("Signature", Value(12));
+  EXPECT_FALSE(HttpController::_verifyServerResponse(number, key.publicKey));
+}
+
 TEST(HttpControllerTest, SignedPartIsExactlyTheTextAfterTheFirstLine) {
   EXPECT_EQ(HttpController::_extractMessageFromResponseBody("S: 1\nA: 2\nS: 1\nB: 3"), "A: 2\nS: 1\nB: 3");
   EXPECT_EQ(HttpController::_extractMessageFromResponseBody("S: 1"), "S: 1");
   EXPECT_EQ(HttpController::normaliseLineEnds(" a\r\nb\rc\n\r\n"), "a\nb\nc");
+  EXPECT_EQ(HttpController::normaliseLineEnds("a\r\r\nb\n\rc"), "a\n\nb\n\nc");
 }
 
 TEST(HttpControllerTest, SplicedReplyFailsTheSignedRequest) {

@@ -210,6 +210,112 @@ TEST_F(KvStoreTest, RepeatedPutAndDeletionLeaveOnlyLiveFramesAfterCompaction) {
   again->close();
 }
 
+// The exact bytes a fixed series of writes leaves in a plain store, before and after
+// compaction (recorded from the store before its reading and compaction were reworked), and
+// the same contents read back from memory, after compaction and after reopening.
+TEST_F(KvStoreTest, WritesAndCompactionGiveTheRecordedFileBytes) {
+  const char* fresh =
+      "2b000000010770726f66696c65041500000057414c4c45543a0a20204e414d453a20416e6e610afd59f10a18000000010563"
+      "6f756e7401000000000000454032ec589b180000000105726174696f02000000000000e03faf0694dd100000000104666c61"
+      "67030183576f5f0f00000001046e6f6e6500395b1dda2c000000010770726f66696c65041600000057414c4c45543a0a2020"
+      "4e414d453a20c3846e6e650a3c3d9e210f0000000105636f756e74526c3e4d1800000001000409000000656d707479206b65"
+      "793e437942";
+  const char* compacted =
+      "180000000105726174696f02000000000000e03faf0694dd100000000104666c6167030183576f5f0f00000001046e6f6e65"
+      "00395b1dda2c000000010770726f66696c65041600000057414c4c45543a0a20204e414d453a20c3846e6e650a3c3d9e2118"
+      "00000001000409000000656d707479206b65793e437942";
+  const std::vector<std::pair<std::string, Value>> expected = {{"", Value("empty key")},
+                                                               {"flag", Value(true)},
+                                                               {"none", Value()},
+                                                               {"profile", Value("WALLET:\n  NAME: Änne\n")},
+                                                               {"ratio", Value(0.5)}};
+  auto readsExpected = [&](const KvStore& store) {
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : expected) {
+      keys.push_back(k);
+      EXPECT_EQ(store.get(k), v) << k;
+    }
+    EXPECT_EQ(store.keys(), keys);
+    EXPECT_FALSE(store.get("count"));
+    EXPECT_EQ(store.size(), expected.size());
+  };
+
+  auto store = KvStore::open("Golden", dir.path());
+  ASSERT_TRUE(store);
+  store->put("profile", Value("WALLET:\n  NAME: Anna\n"));
+  store->put("count", Value(42));
+  store->put("ratio", Value(0.5));
+  store->put("flag", Value(true));
+  store->put("none", Value());
+  store->put("profile", Value("WALLET:\n  NAME: Änne\n"));
+  store->remove("count");
+  store->put("", Value("empty key"));
+  ASSERT_TRUE(store->flush());
+  EXPECT_EQ(readFile(data("golden")), fromHex(fresh));
+  readsExpected(*store);
+  store->close();
+
+  store = KvStore::open("golden", dir.path());
+  ASSERT_TRUE(store);
+  readsExpected(*store);
+  ASSERT_TRUE(store->compact());
+  EXPECT_EQ(readFile(data("golden")), fromHex(compacted));
+  readsExpected(*store);
+  EXPECT_EQ(store->values().size(), expected.size());
+  // Without dead frames the store writes what it holds, unchanged.
+  ASSERT_TRUE(store->compact());
+  EXPECT_EQ(readFile(data("golden")), fromHex(compacted));
+  readsExpected(*store);
+  store->close();
+
+  store = KvStore::open("golden", dir.path());
+  ASSERT_TRUE(store);
+  readsExpected(*store);
+  store->close();
+}
+
+// Compaction on demand waits until replaced and deleted frames outweigh the live ones (and
+// pass a floor); the live values stay readable throughout.
+TEST_F(KvStoreTest, CompactionIfWorthwhileWaitsForTheDeadShare) {
+  auto store = KvStore::open("box", dir.path());
+  ASSERT_TRUE(store);
+  const Value big(std::string(3000, 'p'));
+  const Value bigger(std::string(3100, 'q'));
+  ASSERT_TRUE(store->put("profile", big));
+  ASSERT_TRUE(store->put("other", Value(1)));
+  EXPECT_EQ(store->deadBytes(), 0u);
+  const auto fileSize = [&] { return fs::file_size(data()); };
+
+  // One replacement: dead (about 3000) is under the floor and under the live bytes.
+  ASSERT_TRUE(store->put("profile", bigger));
+  uint64_t before = fileSize();
+  ASSERT_TRUE(store->compactIfWorthwhile());
+  EXPECT_EQ(fileSize(), before);
+  EXPECT_GT(store->deadBytes(), 2999u);
+  // A second replacement: dead (about 6100) passes the floor and the live bytes (about 3000).
+  ASSERT_TRUE(store->put("profile", big));
+  before = fileSize();
+  ASSERT_TRUE(store->compactIfWorthwhile());
+  EXPECT_LT(fileSize(), before);
+  EXPECT_EQ(store->deadBytes(), 0u);
+  EXPECT_EQ(store->get("profile"), big);
+  EXPECT_EQ(store->get("other"), Value(1));
+  // Many small dead frames stay under the floor even when they outweigh the live bytes.
+  ASSERT_TRUE(store->remove("profile"));
+  ASSERT_TRUE(store->put("other", Value(2)));
+  ASSERT_TRUE(store->put("other", Value(3)));
+  ASSERT_GT(store->deadBytes(), fileSize() / 2);
+  before = fileSize();
+  ASSERT_TRUE(store->compactIfWorthwhile());
+  EXPECT_EQ(fileSize(), before);
+  // compact() itself always rewrites.
+  ASSERT_TRUE(store->compact());
+  EXPECT_EQ(store->deadBytes(), 0u);
+  const Value three(3);
+  EXPECT_EQ(readFile(data()), frame("other", &three));
+  store->close();
+}
+
 TEST_F(KvStoreTest, DamagedTailsAreCutToTheLastGoodFrameAndSavedAside) {
   const Value a("alpha"), b(true);
   const Bytes8 good = concat({frame("a", &a), frame("b", &b)});
@@ -381,6 +487,17 @@ TEST_F(KvStoreTest, CompactionThatMeetsTheEndOfTheFileLeavesItAsItWas) {
   EXPECT_FALSE(store->compact());
   EXPECT_EQ(fs::file_size(data()), before.size() - 3);
   EXPECT_FALSE(fs::exists(dir.path() / "box.zdbc"));
+  store->close();
+
+  // The same for a store just opened, which holds its whole file in memory.
+  writeFile(data(), before);
+  store = KvStore::open("box", dir.path());
+  ASSERT_TRUE(store);
+  fs::resize_file(data(), before.size() - 3);
+  EXPECT_FALSE(store->compact());
+  EXPECT_EQ(fs::file_size(data()), before.size() - 3);
+  EXPECT_FALSE(fs::exists(dir.path() / "box.zdbc"));
+  EXPECT_EQ(store->get("a"), v);
   store->close();
 }
 

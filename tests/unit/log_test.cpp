@@ -33,5 +33,18 @@ TEST(LogTest, EachCallWritesOneLineToTheSink) {
   EXPECT_EQ(capture.lines()[2], "");
 }
 
+TEST(LogTest, DebugLinesOffLeaveTheOtherLevels) {
+  test::LogCapture capture;
+  EXPECT_TRUE(Log::debugEnabled());
+  Log::setDebugEnabled(false);
+  Log::d("A", "hidden");
+  Log::w("B", "shown");
+  EXPECT_FALSE(Log::debugEnabled());
+  Log::setDebugEnabled(true);
+  Log::d("A", "again");
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{Log::format(Log::Level::Warning, "B", "shown"), "A:  again"}));
+}
+
 }  // namespace
 }  // namespace zelvor

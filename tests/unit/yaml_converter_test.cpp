@@ -195,6 +195,43 @@ TEST(YamlConverterTest, BadDocumentsGiveEmptyMapAndErrorLine) {
   }
 }
 
+// Duplicate keys are found in maps of every size (large maps look keys up by hash), also
+// through an alias, in a nested map, and keys read as written never take a resolved type.
+TEST(YamlConverterTest, DuplicateKeysAreFoundInMapsOfEverySize) {
+  auto mapOf = [](int keys, const std::string& extra) {
+    std::string text;
+    for (int i = 0; i < keys; ++i) text += "k" + std::to_string(i) + ": " + std::to_string(i) + "\n";
+    return text + extra;
+  };
+  const struct {
+    std::string name;
+    std::string text;
+    bool ok;
+  } cases[] = {
+      {"40 distinct keys", mapOf(40, ""), true},
+      {"last repeats the first of 40", mapOf(40, "k0: again\n"), false},
+      {"repeats the 16th key", mapOf(16, "k15: again\n"), false},
+      {"repeats a key in a map of 15", mapOf(15, "k3: again\n"), false},
+      {"key through an alias in a large map", "a: &n k7\n" + mapOf(20, "*n : again\n"), false},
+      {"large nested map", "outer:\n  x: 1\n" + std::string("inner:\n") + mapOf(20, ""), true},
+      {"same key in sibling maps", "a:\n  k: 1\nb:\n  k: 2\n", true},
+      {"keys 1 and 1.0 differ as written", "1: a\n1.0: b\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    const auto value = YamlConverter::parse(c.text, &error);
+    EXPECT_EQ(value.has_value(), c.ok) << error;
+    if (!c.ok) {
+      EXPECT_NE(error.find("duplicate key"), std::string::npos) << error;
+    }
+  }
+  const auto big = YamlConverter::parse(mapOf(40, ""));
+  ASSERT_TRUE(big && big->isMap());
+  EXPECT_EQ(big->asMap().size(), 40u);
+  EXPECT_EQ(*big->asMap().find("k39"), Value(39));
+}
+
 TEST(YamlConverterTest, LoggedTextIsCut) {
   test::LogCapture log;
   const std::string text = "a: [" + std::string(10000, 'x');

@@ -4,9 +4,11 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
+#include <array>
 #include <memory>
 
 #include "utils/crypt/crypto_primitives.h"
+#include "utils/crypt/ed25519_signing_key.h"
 #include "utils/log.h"
 
 namespace zelvor {
@@ -100,6 +102,8 @@ CryptResult<KeyPairEd> MyEcCrypt::createKeyPairEdFromSeed(std::span<const uint8_
   }
   pair.privateKey = SecureBytes(seed);
   pair.publicKey.kind = KeyKind::Ed25519;
+  // The key just made is kept for signing.
+  pair.signingKey = Ed25519SigningKey::adopt(key.release(), seed);
   return CryptResult<KeyPairEd>::success(std::move(pair));
 }
 
@@ -139,6 +143,11 @@ std::string MyEcCrypt::concatPublicKeys(const PublicKey& ed, const PublicKey& x)
 CryptResult<std::string> MyEcCrypt::createSignatureString(std::string_view text, const KeyPairEd& keyPair) {
   using R = CryptResult<std::string>;
   if (keyPair.privateKey.size() != kKeyLength) return R::failure("Invalid private key length");
+  if (keyPair.signingKey && keyPair.signingKey->madeFrom(keyPair.privateKey)) {
+    std::array<uint8_t, kSignatureLength> sig{};
+    if (!keyPair.signingKey->sign(text, sig)) return R::failure(opensslError("Ed25519 signing failed"));
+    return R::success(crypto::base64Encode(sig));
+  }
   Pkey key = privateKey(EVP_PKEY_ED25519, keyPair.privateKey);
   MdCtx ctx(EVP_MD_CTX_new());
   if (!key || !ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) {

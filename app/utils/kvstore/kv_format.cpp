@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "utils/kvstore/kv_format.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <bit>
 #include <cmath>
@@ -44,16 +44,9 @@ void wipe(ByteVector& v) {
 }  // namespace
 
 uint32_t crc32From(uint32_t start, ByteView data) {
-  uLong crc = start;
-  const uint8_t* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    const uInt chunk = left > (1u << 30) ? (1u << 30) : static_cast<uInt>(left);
-    crc = ::crc32(crc, p, chunk);
-    p += chunk;
-    left -= chunk;
-  }
-  return static_cast<uint32_t>(crc);
+  // libdeflate computes the same CRC-32 as zlib (same polynomial, same running-value
+  // convention) with carry-less multiplication where the processor has it.
+  return libdeflate_crc32(start, data.data(), data.size());
 }
 
 bool encodeKey(const Key& key, ByteVector& out) {
@@ -123,6 +116,29 @@ std::optional<ByteVector> encodeFrame(const Key& key, const Value* value, uint32
   return frame;
 }
 
+bool checkValue(ByteView field, bool* opaque) {
+  if (opaque) *opaque = false;
+  if (field.empty()) return false;
+  const size_t size = field.size() - 1;
+  switch (field[0]) {
+    case 0:
+      return size == 0;
+    case 1:
+    case 2:
+      return size == 8;
+    case 3:
+      return size == 1 && field[1] <= 1;
+    case 4:
+      return size >= 4 && getU32(field.data() + 1) == size - 4;
+    default:
+      if (field[0] <= 12) {
+        if (opaque) *opaque = true;
+        return true;
+      }
+      return false;
+  }
+}
+
 std::optional<Value> decodeValue(ByteView field, bool* opaque) {
   if (opaque) *opaque = false;
   if (field.empty()) return std::nullopt;
@@ -162,7 +178,7 @@ std::optional<Value> decodeValue(ByteView field, bool* opaque) {
   }
 }
 
-ScanResult scan(ByteView data, uint32_t crcStart, const KvCipher* cipher) {
+ScanResult scan(ByteView data, uint32_t crcStart, const KvCipher* cipher, ScanMode mode) {
   ScanResult result;
   size_t pos = 0;
   while (data.size() - pos >= 4) {
@@ -221,6 +237,8 @@ ScanResult scan(ByteView data, uint32_t crcStart, const KvCipher* cipher) {
           value = decodeValue(*plain, &opaque);
           wipe(*plain);
         }
+      } else if (mode == ScanMode::CheckValues) {
+        if (checkValue(field, &opaque)) value.emplace();
       } else {
         value = decodeValue(field, &opaque);
       }

@@ -15,6 +15,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,7 +36,8 @@ using ByteView = std::span<const uint8_t>;
 constexpr size_t kMaxTextKeyBytes = 255;
 constexpr uint32_t kMinFrameLength = 8;
 
-// zlib crc32() continued from start (start 0 gives the ordinary CRC-32).
+// CRC-32 (the zlib polynomial and convention) continued from start (start 0 gives the ordinary
+// CRC-32).
 uint32_t crc32From(uint32_t start, ByteView data);
 
 // A key as the file stores it: an integer key (not used by the application) or a text key.
@@ -47,6 +49,14 @@ struct Key {
   static Key ofText(std::string_view t) { return Key{false, 0, std::string(t)}; }
   auto operator<=>(const Key&) const = default;
   bool operator==(const Key&) const = default;
+  // Bytes of the key's encoding in a frame.
+  size_t encodedSize() const { return isInt ? 5 : 2 + text.size(); }
+};
+
+struct KeyHash {
+  size_t operator()(const Key& k) const noexcept {
+    return k.isInt ? std::hash<uint32_t>{}(k.intKey) * 31 + 1 : std::hash<std::string>{}(k.text);
+  }
 };
 
 // Appends the key encoding; false for a text key longer than 255 bytes.
@@ -72,7 +82,15 @@ struct Frame {
   uint32_t length = 0;
   Key key;
   ValueStatus status = ValueStatus::Ok;
+  // The decoded value; left null by ScanMode::CheckValues in a plain store.
   Value value;
+};
+
+enum class ScanMode {
+  DecodeValues,  // every value decoded into Frame::value
+  // Plain stores: values only checked to decode, read later from the bytes (the value field
+  // starts 4 + key.encodedSize() bytes into the frame). Encrypted values are always decoded.
+  CheckValues,
 };
 
 struct ScanResult {
@@ -84,10 +102,13 @@ struct ScanResult {
 // Reads frames from the start of data. Reading stops at the first frame that is not sound:
 // a length below 8 or beyond the data, a wrong checksum, an unreadable key, or a value of
 // types 0 to 4 that does not decode (wrong size, unknown type, undecryptable).
-ScanResult scan(ByteView data, uint32_t crcStart, const KvCipher* cipher);
+ScanResult scan(ByteView data, uint32_t crcStart, const KvCipher* cipher,
+                ScanMode mode = ScanMode::DecodeValues);
 
 // Decodes one plain value encoding (exposed for tests).
 std::optional<Value> decodeValue(ByteView field, bool* opaque);
+// Whether decodeValue would succeed, without building the value.
+bool checkValue(ByteView field, bool* opaque);
 
 }  // namespace kvformat
 }  // namespace zelvor

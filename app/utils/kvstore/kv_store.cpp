@@ -201,35 +201,51 @@ bool KvStore::load() {
     Log::w(kTag, "cannot stat " + dataPath_.string() + ": " + errnoText());
     return false;
   }
-  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
-  const ssize_t n = readAll(fd_, bytes.data(), bytes.size(), 0);
+  // Read into memory that is not cleared first: every byte kept is overwritten by the read.
+  auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(st.st_size));
+  const ssize_t n = readAll(fd_, bytes.get(), static_cast<size_t>(st.st_size), 0);
   if (n < 0) {
     Log::w(kTag, "cannot read " + dataPath_.string() + ": " + errnoText());
     return false;
   }
-  bytes.resize(static_cast<size_t>(n));
-  auto result = kvformat::scan(bytes, crcStart_, cipher_.get());
+  const size_t size = static_cast<size_t>(n);
+  const auto mode = cipher_ ? kvformat::ScanMode::DecodeValues : kvformat::ScanMode::CheckValues;
+  auto result = kvformat::scan(kvformat::ByteView(bytes.get(), size), crcStart_, cipher_.get(), mode);
   index_.clear();
   ++changeCount_;
+  index_.reserve(result.frames.size());
+  liveBytes_ = 0;
   for (auto& f : result.frames) {
     if (f.status == kvformat::ValueStatus::Deletion) {
-      index_.erase(f.key);
+      if (auto it = index_.find(f.key); it != index_.end()) {
+        liveBytes_ -= it->second.length;
+        index_.erase(it);
+      }
       continue;
     }
-    index_[f.key] = Entry{f.offset, f.length, f.status == kvformat::ValueStatus::Opaque, std::move(f.value)};
+    Entry entry{f.offset, f.length, f.status == kvformat::ValueStatus::Opaque, !cipher_, std::move(f.value)};
+    auto [it, added] = index_.try_emplace(std::move(f.key));
+    if (!added) liveBytes_ -= it->second.length;
+    liveBytes_ += entry.length;
+    it->second = std::move(entry);
   }
   fileSize_ = result.goodEnd;
-  if (result.goodEnd < bytes.size()) {
-    if (!saveDamagedTail(bytes, result.goodEnd)) return false;
+  if (result.goodEnd < size) {
+    if (!saveDamagedTail(bytes.get(), size, result.goodEnd)) return false;
     if (::ftruncate(fd_, static_cast<off_t>(result.goodEnd)) != 0 || ::fsync(fd_) != 0) {
       Log::w(kTag, "cannot cut back " + dataPath_.string() + ": " + errnoText());
       return false;
     }
   }
+  // An encrypted store holds its decoded values; its file bytes are not needed.
+  if (!cipher_) {
+    image_ = std::move(bytes);
+    imageSize_ = result.goodEnd;
+  }
   return true;
 }
 
-bool KvStore::saveDamagedTail(const std::vector<uint8_t>& bytes, size_t from) {
+bool KvStore::saveDamagedTail(const uint8_t* bytes, size_t size, size_t from) {
   const std::string base = dataPath_.string() + ".damaged-" + utcStamp();
   std::string side = base;
   int fd = -1;
@@ -243,7 +259,7 @@ bool KvStore::saveDamagedTail(const std::vector<uint8_t>& bytes, size_t from) {
                      "; the store is not opened");
     return false;
   }
-  const bool ok = writeAll(fd, bytes.data() + from, bytes.size() - from, 0) && ::fsync(fd) == 0;
+  const bool ok = writeAll(fd, bytes + from, size - from, 0) && ::fsync(fd) == 0;
   ::close(fd);
   if (!ok) {
     Log::e(kTag, "cannot save the damaged part of " + dataPath_.string() + "; the store is not opened");
@@ -251,7 +267,7 @@ bool KvStore::saveDamagedTail(const std::vector<uint8_t>& bytes, size_t from) {
   }
   fsyncFolder();
   Log::w(kTag, "data file " + dataPath_.string() + " was damaged at byte " + std::to_string(from) + "; " +
-                   std::to_string(bytes.size() - from) + " bytes from there were moved to " + side);
+                   std::to_string(size - from) + " bytes from there were moved to " + side);
   return true;
 }
 
@@ -284,29 +300,45 @@ void KvStore::releaseFiles() {
   lockFd_ = -1;
   index_.clear();
   ++changeCount_;
+  image_.reset();
+  imageSize_ = 0;
+  liveBytes_ = 0;
 }
 
 std::optional<Value> KvStore::get(std::string_view key) const {
   auto it = index_.find(kvformat::Key::ofText(key));
   if (it == index_.end() || it->second.opaque) return std::nullopt;
-  return it->second.value;
+  const Entry& e = it->second;
+  if (!e.inImage) return e.value;
+  // The frame was checked when it was read; its value field follows the length and the key.
+  const size_t valueAt = 4 + it->first.encodedSize();
+  return kvformat::decodeValue(kvformat::ByteView(image_.get() + e.offset + valueAt, e.length - 4 - valueAt),
+                               nullptr);
 }
 
 bool KvStore::containsKey(std::string_view key) const {
-  return get(key).has_value();
+  auto it = index_.find(kvformat::Key::ofText(key));
+  return it != index_.end() && !it->second.opaque;
+}
+
+std::vector<std::pair<const kvformat::Key*, const KvStore::Entry*>> KvStore::sortedEntries() const {
+  std::vector<std::pair<const kvformat::Key*, const Entry*>> out;
+  out.reserve(index_.size());
+  for (const auto& [k, e] : index_)
+    if (!k.isInt && !e.opaque) out.emplace_back(&k, &e);
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+  return out;
 }
 
 std::vector<std::string> KvStore::keys() const {
   std::vector<std::string> out;
-  for (const auto& [k, e] : index_)
-    if (!k.isInt && !e.opaque) out.push_back(k.text);
+  for (const auto& [k, e] : sortedEntries()) out.push_back(k->text);
   return out;
 }
 
 std::vector<Value> KvStore::values() const {
   std::vector<Value> out;
-  for (const auto& [k, e] : index_)
-    if (!k.isInt && !e.opaque) out.push_back(e.value);
+  for (const auto& [k, e] : sortedEntries()) out.push_back(*get(k->text));
   return out;
 }
 
@@ -348,10 +380,18 @@ bool KvStore::append(const kvformat::Key& key, const Value* value) {
   }
   const uint64_t offset = fileSize_;
   fileSize_ += frame->size();
-  if (value)
-    index_[key] = Entry{offset, static_cast<uint32_t>(frame->size()), false, *value};
-  else
-    index_.erase(key);
+  auto it = index_.find(key);
+  if (it != index_.end()) liveBytes_ -= it->second.length;
+  if (value) {
+    Entry entry{offset, static_cast<uint32_t>(frame->size()), false, false, *value};
+    liveBytes_ += entry.length;
+    if (it != index_.end())
+      it->second = std::move(entry);
+    else
+      index_.emplace(key, std::move(entry));
+  } else if (it != index_.end()) {
+    index_.erase(it);
+  }
   ++changeCount_;
   return true;
 }
@@ -365,13 +405,19 @@ bool KvStore::flush() {
   return true;
 }
 
+bool KvStore::compactIfWorthwhile() {
+  if (fd_ < 0) return false;
+  const uint64_t dead = deadBytes();
+  if (dead < kCompactMinDeadBytes || dead <= liveBytes_) return true;
+  return compact();
+}
+
 bool KvStore::compact() {
   if (fd_ < 0) return false;
-  std::vector<std::pair<const kvformat::Key*, Entry*>> live;
+  std::vector<Entry*> live;
   live.reserve(index_.size());
-  for (auto& [k, e] : index_) live.emplace_back(&k, &e);
-  std::sort(live.begin(), live.end(),
-            [](const auto& a, const auto& b) { return a.second->offset < b.second->offset; });
+  for (auto& [k, e] : index_) live.push_back(&e);
+  std::sort(live.begin(), live.end(), [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
 
   const int cfd = ::open(compactionPath_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (cfd < 0) {
@@ -385,20 +431,39 @@ bool KvStore::compact() {
     fs::remove(compactionPath_, ec);
     return false;
   };
+  // One read of the data file (none when a plain store holds it whole in memory), the live
+  // frames gathered in file order, one write. Without dead frames the file is written as it is.
+  std::unique_ptr<uint8_t[]> read;
+  const uint8_t* current = nullptr;
+  uint64_t n = 0;
+  // The image stands for the file only while the file still has the size the store gave it.
+  struct stat st {};
+  const bool fileAsKnown = ::fstat(fd_, &st) == 0 && static_cast<uint64_t>(st.st_size) == fileSize_;
+  if (!cipher_ && image_ && imageSize_ == fileSize_ && fileAsKnown) {
+    current = image_.get();
+    n = imageSize_;
+  } else {
+    read = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(fileSize_));
+    const ssize_t got = readAll(fd_, read.get(), static_cast<size_t>(fileSize_), 0);
+    if (got < 0) return abandon("read error: " + errnoText());
+    current = read.get();
+    n = static_cast<uint64_t>(got);
+  }
+  std::unique_ptr<uint8_t[]> compacted;
   std::vector<uint64_t> newOffsets;
   newOffsets.reserve(live.size());
   uint64_t out = 0;
-  std::vector<uint8_t> buf;
-  for (const auto& [k, e] : live) {
-    buf.resize(e->length);
-    const ssize_t n = readAll(fd_, buf.data(), buf.size(), static_cast<off_t>(e->offset));
-    if (n < 0) return abandon("read error: " + errnoText());
-    if (static_cast<size_t>(n) != buf.size()) return abandon("unexpected end of file");
-    if (!writeAll(cfd, buf.data(), buf.size(), static_cast<off_t>(out)))
-      return abandon("write error: " + errnoText());
+  const bool asItIs = liveBytes_ == fileSize_ && n == fileSize_ && current == image_.get();
+  if (!asItIs) compacted = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(liveBytes_));
+  for (const Entry* e : live) {
+    if (e->offset + e->length > n || out + e->length > liveBytes_) return abandon("unexpected end of file");
+    if (!asItIs) std::memcpy(compacted.get() + out, current + e->offset, e->length);
     newOffsets.push_back(out);
-    out += buf.size();
+    out += e->length;
   }
+  read.reset();
+  const uint8_t* bytes = asItIs ? image_.get() : compacted.get();
+  if (!writeAll(cfd, bytes, static_cast<size_t>(out), 0)) return abandon("write error: " + errnoText());
   if (::fsync(cfd) != 0) return abandon("fsync error: " + errnoText());
 
   auto& fault = compactionFaultForTests();
@@ -418,7 +483,17 @@ bool KvStore::compact() {
   ::close(fd_);
   fd_ = cfd;
   fileSize_ = out;
-  for (size_t i = 0; i < live.size(); ++i) live[i].second->offset = newOffsets[i];
+  liveBytes_ = out;
+  for (size_t i = 0; i < live.size(); ++i) live[i]->offset = newOffsets[i];
+  // A plain store now reads every value from the bytes just written.
+  if (!cipher_) {
+    if (!asItIs) image_ = std::move(compacted);
+    imageSize_ = out;
+    for (Entry* e : live) {
+      e->inImage = true;
+      e->value = Value();
+    }
+  }
   return true;
 }
 

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "utils/kvstore/kv_cipher.h"
@@ -69,8 +69,18 @@ class KvStore {
   bool remove(std::string_view key);
   // Forces the data file to disk (fsync).
   bool flush();
-  // Rewrites the data file with the live frames only, through the compaction file.
+  // Rewrites the data file with the live frames only, through the compaction file: one read
+  // of the data file and one write of the compaction file.
   bool compact();
+  // Compacts when frames no longer read (replaced or deleted) make up more than half of the
+  // data file, and at least kCompactMinDeadBytes: the file then never grows beyond about twice
+  // its live bytes, and each appended byte is rewritten at most once more on average. True
+  // when nothing was needed or the compaction succeeded. Callers that must not leave an old
+  // value in the file (a deletion of private data) call compact() instead.
+  bool compactIfWorthwhile();
+  static constexpr uint64_t kCompactMinDeadBytes = 4096;
+  // Bytes of the data file held by frames that are no longer read.
+  uint64_t deadBytes() const { return fileSize_ - liveBytes_; }
   // Releases the files and the lock and forgets the store (reopening reads the file again).
   void close();
 
@@ -86,13 +96,17 @@ class KvStore {
     uint64_t offset = 0;
     uint32_t length = 0;
     bool opaque = false;
+    // The value is decoded from image_ on reading (plain stores); else it is held in value.
+    bool inImage = false;
     Value value;
   };
 
   KvStore() = default;
   bool openFiles(const std::filesystem::path& folder);
   bool load();
-  bool saveDamagedTail(const std::vector<uint8_t>& bytes, size_t from);
+  bool saveDamagedTail(const uint8_t* bytes, size_t size, size_t from);
+  // The entries in key order (what keys() and values() list).
+  std::vector<std::pair<const kvformat::Key*, const Entry*>> sortedEntries() const;
   bool append(const kvformat::Key& key, const Value* value);
   bool fsyncFolder() const;
   void releaseFiles();
@@ -107,7 +121,13 @@ class KvStore {
   int fd_ = -1;
   int lockFd_ = -1;
   uint64_t fileSize_ = 0;
-  std::map<kvformat::Key, Entry> index_;
+  uint64_t liveBytes_ = 0;
+  // A plain store's data file as last read or written whole (open, compaction): entries whose
+  // frame lies in it read their value from it instead of each holding a copy.
+  std::unique_ptr<uint8_t[]> image_;
+  // Bytes of image_; while it equals fileSize_ the image is the whole data file.
+  uint64_t imageSize_ = 0;
+  std::unordered_map<kvformat::Key, Entry, kvformat::KeyHash> index_;
   uint64_t changeCount_ = 0;
 };
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "utils/log.h"
-#include "utils/s_utils.h"
+#include "utils/utf8.h"
 
 namespace zelvor {
 namespace {
@@ -77,6 +77,15 @@ std::string describeError(const yaml_parser_t& parser) {
   return out;
 }
 
+// Whether the text is white space only (what trimming would leave empty), looking no further
+// than its first other character.
+bool isBlank(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    if (!utf8::isWhitespace(utf8::decode(text, i))) return false;
+  }
+  return true;
+}
+
 std::string cutForError(std::string_view text, size_t max) {
   if (text.size() <= max) return std::string(text);
   size_t cut = max;
@@ -103,14 +112,50 @@ struct Anchor {
 };
 
 struct Frame {
+  // Maps with fewer keys are searched for a duplicate key directly; larger ones keep the hashes
+  // of their keys (a matching hash is confirmed by a search, so a collision costs time only).
+  static constexpr size_t kHashedFrom = 16;
+
   Value value;
   bool isMap = false;
   std::optional<std::string> pendingKey;
-  std::unordered_set<std::string> keys;
+  std::unordered_set<size_t> keyHashes;
   std::string anchor;
   size_t nodesAtStart = 0;
   size_t bytesAtStart = 0;
+
+  // Whether the map already holds key; a new key's hash is remembered.
+  bool hasKey(std::string_view key) {
+    const Value::Map& map = value.asMap();
+    if (map.size() < kHashedFrom) return map.find(key) != nullptr;
+    const std::hash<std::string_view> hash;
+    if (keyHashes.empty()) {
+      for (const auto& entry : map) keyHashes.insert(hash(entry.first));
+    }
+    return !keyHashes.insert(hash(key)).second && map.find(key) != nullptr;
+  }
 };
+
+// A plain scalar that cannot resolve to anything but a text: its first character starts none of
+// the core schema's absent values, booleans or numbers.
+bool plainIsSurelyText(std::string_view s) {
+  if (s.empty()) return false;
+  switch (s.front()) {
+    case '~':
+    case 'n':
+    case 'N':
+    case 't':
+    case 'T':
+    case 'f':
+    case 'F':
+    case '-':
+    case '+':
+    case '.':
+      return false;
+    default:
+      return !isDigit(s.front());
+  }
+}
 
 // Turns libyaml events into one Value, enforcing the limits.
 class Builder {
@@ -178,15 +223,25 @@ class Builder {
     const char* tag = reinterpret_cast<const char*>(s.tag);
     const bool forcedText =
         tag && (std::strcmp(tag, "!") == 0 || std::strcmp(tag, "tag:yaml.org,2002:str") == 0);
-    Value value =
-        (s.style == YAML_PLAIN_SCALAR_STYLE && !forcedText) ? YamlConverter::resolvePlain(text) : Value(text);
+    const bool resolve = s.style == YAML_PLAIN_SCALAR_STYLE && !forcedText;
     const size_t bytes = kNodeBytes + text.size();
     bytes_ += bytes;
     if (s.anchor) {
       if (!charge(1)) return false;  // the anchor keeps a copy of the scalar
+      Value value = resolve ? YamlConverter::resolvePlain(text) : Value(text);
       anchors_[reinterpret_cast<const char*>(s.anchor)] = Anchor{value, nullptr, nullptr, 1, bytes, text};
     }
-    return add(std::move(value), &text);
+    // A key is the scalar as written; the text is moved, not copied, into the key or value.
+    if (expectsKey()) return addKey(std::move(text));
+    if (!resolve || plainIsSurelyText(text)) return add(Value(std::move(text)), nullptr);
+    return add(YamlConverter::resolvePlain(text), nullptr);
+  }
+
+  bool addKey(std::string key) {
+    Frame& top = stack_.back();
+    if (top.hasKey(key)) return fail("duplicate key \"" + cutForError(key, 100) + "\"");
+    top.pendingKey = std::move(key);
+    return true;
   }
 
   bool alias(const char* name) {
@@ -242,10 +297,7 @@ class Builder {
     }
     if (!top.pendingKey) {
       if (!keyText) return fail("a map key must be a text");
-      if (!top.keys.insert(*keyText).second)
-        return fail("duplicate key \"" + cutForError(*keyText, 100) + "\"");
-      top.pendingKey = *keyText;
-      return true;
+      return addKey(*keyText);
     }
     top.value.asMap().append(std::move(*top.pendingKey), std::move(value));
     top.pendingKey.reset();
@@ -324,7 +376,7 @@ std::optional<Value> YamlConverter::parse(std::string_view text, std::string* er
     return failWith("input larger than " + std::to_string(kMaxInputBytes) + " bytes (" +
                     std::to_string(text.size()) + ")");
 
-  if (SUtils::trim(text).empty()) return Value();
+  if (isBlank(text)) return Value();
 
   yaml_parser_t parser;
   if (!yaml_parser_initialize(&parser)) return failWith("cannot initialise the YAML parser");

@@ -18,10 +18,6 @@ std::string indent(int level) {
   return std::string(static_cast<size_t>(2 * level), ' ');
 }
 
-bool contains(std::string_view s, std::string_view part) {
-  return s.find(part) != std::string_view::npos;
-}
-
 // A character that may stand unescaped in a one-line scalar (plain, quoted or a block line):
 // printable for YAML and not one of its line breaks (LF, CR, NEL, LS, PS) nor the BOM.
 bool safeChar(char32_t c) {
@@ -98,10 +94,34 @@ bool rulesQuote(std::string_view s) {
                                       "FALSE", "null",  "Null", "NULL", "~"};
   for (const char* w : words)
     if (s == w) return true;
-  static const char* const parts[] = {": ", "[", "]", "{",  "}", ">", "!", "*",
-                                      "&",  "|", "%", " #", "`", "@", ",", "?"};
-  for (const char* part : parts)
-    if (contains(s, part)) return true;
+  // Any of ": ", "[", "]", "{", "}", ">", "!", "*", "&", "|", "%", " #", "`", "@", ",", "?".
+  for (size_t i = 0; i < s.size(); ++i) {
+    switch (s[i]) {
+      case '[':
+      case ']':
+      case '{':
+      case '}':
+      case '>':
+      case '!':
+      case '*':
+      case '&':
+      case '|':
+      case '%':
+      case '`':
+      case '@':
+      case ',':
+      case '?':
+        return true;
+      case ':':
+        if (i + 1 < s.size() && s[i + 1] == ' ') return true;
+        break;
+      case ' ':
+        if (i + 1 < s.size() && s[i + 1] == '#') return true;
+        break;
+      default:
+        break;
+    }
+  }
   const char first = s.front();
   return first == '-' || first == '#' || first == '\'' || first == '"' || s.back() == ':';
 }
@@ -142,7 +162,12 @@ bool plainSyntaxOk(std::string_view s, bool atLineStart) {
     default:
       break;
   }
-  if (contains(s, ": ") || contains(s, ":\t") || contains(s, " #") || contains(s, "\t#")) return false;
+  // No ": ", ":\t", " #" or "\t#".
+  for (size_t i = 0; i + 1 < s.size(); ++i) {
+    const char a = s[i];
+    const char b = s[i + 1];
+    if ((a == ':' && (b == ' ' || b == '\t')) || ((a == ' ' || a == '\t') && b == '#')) return false;
+  }
   if (last == ':') return false;
   if (atLineStart && (s.starts_with("---") || s.starts_with("...")) &&
       (s.size() == 3 || s[3] == ' ' || s[3] == '\t'))
@@ -267,52 +292,71 @@ std::string writeKey(const std::string& key) {
   return plainSyntaxOk(key, true) ? key : quoteEscaped(key);
 }
 
-std::string writeValue(const Value& value, int level);
+void appendIndent(std::string& out, int level) {
+  out.append(static_cast<size_t>(2 * level), ' ');
+}
 
-std::string writeMap(const Value::Map& map, int level) {
-  if (map.empty()) return {};
-  std::string out;
+void appendValue(std::string& out, const Value& value, int level);
+
+// Each part is appended to one text (no text per entry).
+void appendMap(std::string& out, const Value::Map& map, int level) {
   bool first = true;
   for (const auto& [key, value] : map) {
-    const std::string separator = value.isMap() ? "\n" + indent(level + 1) : " ";
-    if (!first) out += "\n" + indent(level);
-    out += writeKey(key) + ":" + separator + writeValue(value, level + 1);
-    if (first) out += "\n";
+    if (!first) {
+      out += '\n';
+      appendIndent(out, level);
+    }
+    out += writeKey(key);
+    out += ':';
+    if (value.isMap()) {
+      out += '\n';
+      appendIndent(out, level + 1);
+    } else {
+      out += ' ';
+    }
+    appendValue(out, value, level + 1);
+    if (first) out += '\n';
     first = false;
   }
-  return out;
 }
 
-std::string writeList(const Value::List& list, int level) {
-  if (list.empty()) return {};
-  std::string out = "\n";
+void appendList(std::string& out, const Value::List& list, int level) {
+  if (list.empty()) return;
+  out += '\n';
   bool first = true;
   for (const auto& item : list) {
-    if (!first) out += "\n";
-    out += indent(level) + "- " + writeValue(item, level + 1);
+    if (!first) out += '\n';
+    appendIndent(out, level);
+    out += "- ";
+    appendValue(out, item, level + 1);
     first = false;
   }
-  return out + "\n";
+  out += '\n';
 }
 
-std::string writeValue(const Value& value, int level) {
+void appendValue(std::string& out, const Value& value, int level) {
   switch (value.kind()) {
     case Value::Kind::Null:
-      return {};
+      return;
     case Value::Kind::Bool:
-      return value.asBool() ? "true" : "false";
+      out += value.asBool() ? "true" : "false";
+      return;
     case Value::Kind::Int:
-      return std::to_string(value.asInt());
+      out += std::to_string(value.asInt());
+      return;
     case Value::Kind::Double:
-      return writeReal(value.asDouble());
+      out += writeReal(value.asDouble());
+      return;
     case Value::Kind::Text:
-      return YamlWriter::writeText(value.asText(), level);
+      out += YamlWriter::writeText(value.asText(), level);
+      return;
     case Value::Kind::List:
-      return writeList(value.asList(), level);
+      appendList(out, value.asList(), level);
+      return;
     case Value::Kind::Map:
-      return writeMap(value.asMap(), level);
+      appendMap(out, value.asMap(), level);
+      return;
   }
-  return {};
 }
 
 // Rule 7.
@@ -331,7 +375,8 @@ std::string cleanLines(std::string_view text) {
 
 std::string YamlWriter::writeText(const std::string& text, int level) {
   if (text.empty()) return {};
-  if (SUtils::trim(text).find('\n') != std::string::npos) {
+  // A text without a line break cannot have one inside its trimmed form.
+  if (text.find('\n') != std::string::npos && SUtils::trim(text).find('\n') != std::string::npos) {
     if (!literalReadsBack(text)) return quoteEscaped(text);
     std::string out = text.back() == '\n' ? "|\n" : "|-\n";
     bool first = true;
@@ -349,7 +394,9 @@ std::string YamlWriter::writeText(const std::string& text, int level) {
 
 std::string YamlWriter::write(const Value::Map& map) {
   // A list or map given directly as the top would need a key; the top is always a map.
-  return cleanLines(writeMap(map, 0));
+  std::string text;
+  appendMap(text, map, 0);
+  return cleanLines(text);
 }
 
 }  // namespace zelvor
