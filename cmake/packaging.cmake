@@ -152,6 +152,27 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZELVOR_PROJECT_HOMEPAGE}/")
 # "can't extract name and version" of libzelvor_client.so is about that private, unversioned
 # library inside this package and harmless.)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libcurl and ICU are opened with dlopen on first use, so no ELF file names them: their packages
+# are declared here, found from the libraries the build links against.
+set(_zelvor_dlopened)
+foreach(_lib CURL::libcurl ICU::i18n)
+  get_target_property(_file ${_lib} IMPORTED_LOCATION)
+  if(NOT _file)
+    get_target_property(_file ${_lib} IMPORTED_LOCATION_RELEASE)
+  endif()
+  if(_file)
+    file(REAL_PATH "${_file}" _real)
+    execute_process(COMMAND dpkg-query -S "${_real}" OUTPUT_VARIABLE _owner ERROR_QUIET
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    # "libcurl4-openssl-dev:amd64: ..." names the -dev package of a link-time symlink; the real
+    # file belongs to the run-time package.
+    string(REGEX REPLACE ":.*" "" _owner "${_owner}")
+    if(_owner)
+      list(APPEND _zelvor_dlopened "${_owner}")
+    endif()
+  endif()
+endforeach()
+list(JOIN _zelvor_dlopened ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                                 WORLD_READ WORLD_EXECUTE)
