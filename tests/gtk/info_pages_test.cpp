@@ -10,6 +10,8 @@
 #include "async/completer.h"
 #include "controller/controller_registry.h"
 #include "controller/error_message_snack_bar_controller.h"
+#include "controller/main_controller.h"
+#include "objects/storage/path_provider.h"
 #include "fake_platform.h"
 #include "gtk_test_support.h"
 #include "platform/gtk/gtk_navigator.h"
@@ -82,6 +84,9 @@ struct InfoPagesTest : ::testing::Test {
 };
 
 TEST_F(InfoPagesTest, AppInfoShowsTheFeedAndChecksAgain) {
+  auto main = std::make_shared<MainController>();
+  main->appDataPath = PathProvider().getAppDataPath();
+  ControllerRegistry::instance().put(main);
   auto client = std::make_shared<FeedClient>();
   ControllerRegistry::instance().put(std::make_shared<AppUpdateController>(client));
   nav->replaceAll<AppUpdateRoute>();

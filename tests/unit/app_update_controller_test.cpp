@@ -10,7 +10,10 @@
 
 #include "async/async.h"
 #include "async/completer.h"
+#include "controller/controller_registry.h"
+#include "controller/main_controller.h"
 #include "main_loop_pump.h"
+#include "objects/storage/path_provider.h"
 #include "sandbox_process.h"
 #include "test_support.h"
 
@@ -60,8 +63,13 @@ class AppUpdateControllerTest : public ::testing::Test {
   void SetUp() override {
     setenv("ZELVOR_APP_HOST", "https://zelvor.example/", 1);
     setenv("ZELVOR_DATA_DIR", dataDir.c_str(), 1);
+    // The folder the application resolved at start, as its start-up does.
+    auto main = std::make_shared<MainController>();
+    main->appDataPath = PathProvider().getAppDataPath();
+    ControllerRegistry::instance().put(main);
   }
   void TearDown() override {
+    ControllerRegistry::instance().clear();
     unsetenv("ZELVOR_APP_HOST");
     unsetenv("ZELVOR_DATA_DIR");
   }

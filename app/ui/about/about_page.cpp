@@ -6,6 +6,7 @@
 #include "platform/gtk/assets.h"
 #include "ui/routes.h"
 #include "utils/log.h"
+#include "widgets/list_tile.h"
 
 namespace zelvor {
 namespace {
@@ -77,20 +78,21 @@ AboutPage::AboutPage(const PageContext& ctx)
   afterFirstFrame([c = controller_] { c->spawnOwned(c->initController()); });
 }
 
-Gtk::Button* AboutPage::entry(const std::string& label, std::function<void()> onTap) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-  auto* text = Gtk::make_managed<Gtk::Label>(label);
-  text->set_xalign(0);
-  row->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
+Gtk::Button* AboutPage::entryButton(Gtk::Widget* title, Gtk::Widget* subtitle, const std::string& name,
+                                    std::function<void()> onTap) {
   auto* arrow = Gtk::make_managed<Gtk::Image>();
   arrow->set_from_icon_name("go-next-symbolic", Gtk::ICON_SIZE_MENU);
-  row->pack_end(*arrow, Gtk::PACK_SHRINK);
-  button->add(*row);
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->add(*Gtk::make_managed<ListTile>(nullptr, title, subtitle, arrow));
   button->set_relief(Gtk::RELIEF_NONE);
   button->get_style_context()->add_class("about-entry");
-  button->get_accessible()->set_name(label);
+  button->get_accessible()->set_name(name);
   button->signal_clicked().connect(std::move(onTap));
+  return button;
+}
+
+Gtk::Button* AboutPage::entry(const std::string& label, std::function<void()> onTap) {
+  auto* button = entryButton(Gtk::make_managed<Gtk::Label>(label), nullptr, label, std::move(onTap));
   entries_.push_back(button);
   return button;
 }

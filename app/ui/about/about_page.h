@@ -4,7 +4,9 @@
 // the entries of its documents and "Open source Licenses". Route AboutRoute.
 #include <gtkmm.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "pages/page.h"
@@ -28,6 +30,10 @@ class AboutPage : public Page {
   const std::vector<Gtk::Button*>& entries() const { return entries_; }
   std::string versionText() const { return version_.get_text(); }
   std::string legalText() const { return legal_.get_text(); }
+  // An entry of About and of the lists it opens: title over an optional subtitle, an arrow at the
+  // end, name as its accessible name (managed).
+  static Gtk::Button* entryButton(Gtk::Widget* title, Gtk::Widget* subtitle, const std::string& name,
+                                  std::function<void()> onTap);
 
  private:
   Gtk::Button* entry(const std::string& label, std::function<void()> onTap);

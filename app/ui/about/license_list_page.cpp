@@ -3,8 +3,8 @@
 
 #include "controller/controller_registry.h"
 #include "pages/page_registry.h"
+#include "ui/about/about_page.h"
 #include "ui/routes.h"
-#include "widgets/list_tile.h"
 #include "widgets/widgets.h"
 
 namespace zelvor {
@@ -32,18 +32,9 @@ std::string LicenseListPage::entryName(const LibraryLicense& library) {
 
 Gtk::Widget* LicenseListPage::entry(const LibraryLicense& library) {
   auto* title = Gtk::make_managed<Gtk::Label>(library.name + "  " + library.version);
-  title->set_xalign(0);
   title->get_style_context()->add_class("title-styled");
-  auto* licence = Widgets::wrapLabel(library.license, "list-tile-subtitle");
-  auto* arrow = Gtk::make_managed<Gtk::Image>();
-  arrow->set_from_icon_name("go-next-symbolic", Gtk::ICON_SIZE_MENU);
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->add(*Gtk::make_managed<ListTile>(nullptr, title, licence, arrow));
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->get_style_context()->add_class("about-entry");
-  button->get_accessible()->set_name(entryName(library));
   std::weak_ptr<LicenseListController> weak = controller_;
-  button->signal_clicked().connect([weak, library] {
+  auto* button = AboutPage::entryButton(title, Widgets::wrapLabel(library.license), entryName(library), [weak, library] {
     if (auto c = weak.lock()) c->openLicense(library);
   });
   entries_.push_back(button);

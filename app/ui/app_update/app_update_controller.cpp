@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "objects/storage/path_provider.h"
+#include "controller/main_controller.h"
 #include "utils/log.h"
 
 namespace zelvor {
@@ -24,12 +24,13 @@ Task<void> AppUpdateController::onPostFrameCallback() {
 void AppUpdateController::pathTest() {
   const char* data = g_get_user_data_dir();
   supportDir = data && *data ? (std::filesystem::path(data) / PackageInfo::current().packageName).string() : "";
-  // The folder the stores really use, shown whole (a home path may hold a ".").
-  PathProvider provider;
-  if (auto folder = provider.getAppDataPath())
-    appDirectory = *folder;
+  // The folder the stores really use, as the application resolved it at start, shown whole (a
+  // home path may hold a ".").
+  const auto main = MainController::to();
+  if (main && main->appDataPath)
+    appDirectory = *main->appDataPath;
   else
-    Log::e(tag, "pathTest error: the data folder cannot be resolved");
+    Log::e(tag, "pathTest error: the data folder is not known");
 }
 
 Task<void> AppUpdateController::getAppRev() {
