@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controller/http_controller.h"
+#include "objects/server_response.h"
 #include "utils/crypt/my_ec_crypt.h"
 #include "utils/log.h"
 #include "utils/s_utils.h"
@@ -24,17 +25,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)HttpController::_verifyResponseSignature(text.substr(32), other);
   }
 
-  // Sign the normalised text the way a server does: it verifies exactly when the signed reply
-  // reads as a map whose Signature is that signature.
+  // Sign the normalised text the way a server does and take the reply the way the client does:
+  // read into its map on arrival, then judged by its signature. Accepted replies must read as a
+  // map whose Signature is that signature; a reply that reads so is refused only when the signed
+  // text starts with white space or names a Signature itself (the raw check's refusals).
   const std::string body = HttpController::normaliseLineEnds(text);
   auto signature = MyEcCrypt::createSignatureString(body, key);
   if (!signature) return 0;
   const std::string reply = "Signature: '" + *signature + "'\n" + body;
-  const bool ok = HttpController::_verifyResponseSignature(reply, key.publicKey);
+  ServerResponse response;
+  response.statusCode = 200;
+  response.body = reply;
+  response.fillBodyMap(response.body);
+  const bool ok = HttpController::_verifyServerResponse(response, key.publicKey);
   const auto parsed = YamlConverter::parse(reply);
-  const Value* value = parsed ? parsed->get("Signature") : nullptr;
+  const Value* value = parsed && parsed->isMap() ? parsed->get("Signature") : nullptr;
   const bool readable =
       !body.empty() && value && value->isText() && SUtils::trim(value->asText()) == *signature;
-  if (ok != readable) __builtin_trap();
+  if (ok && !readable) __builtin_trap();
+  const bool refusedOnPurpose = body.empty() || static_cast<unsigned char>(body.front()) <= ' ' ||
+                                body.find("Signature") != std::string::npos;
+  if (readable && !ok && !refusedOnPurpose) __builtin_trap();
   return 0;
 }

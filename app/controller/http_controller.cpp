@@ -331,13 +331,16 @@ bool HttpController::_verifyServerResponse(const ServerResponse& response, const
   const std::optional<std::string> signature = verifiedSignature(*response.body, serverKey);
   if (!signature) return false;
   // The reply was read into its map once on arrival; that reading must see the signature that
-  // was verified, so the map and the verified bytes cannot tell two different stories.
-  if (response.bodyMap) {
-    const Value* read = response.bodyMap->find("Signature");
-    if (!read || !read->isText() || SUtils::trim(read->asText()) != *signature) {
-      Log::d(tag, "_verifyServerResponse: the reply's map holds another signature");
-      return false;
-    }
+  // was verified, so the map and the verified bytes cannot tell two different stories. A reply
+  // that did not read as a map is not accepted, however well its bytes are signed.
+  if (!response.bodyMap) {
+    Log::d(tag, "_verifyServerResponse: the reply did not read as a map");
+    return false;
+  }
+  const Value* read = response.bodyMap->find("Signature");
+  if (!read || !read->isText() || SUtils::trim(read->asText()) != *signature) {
+    Log::d(tag, "_verifyServerResponse: the reply's map holds another signature");
+    return false;
   }
   return true;
 }

@@ -291,6 +291,8 @@ TEST(HttpControllerTest, ReplySignatureVerificationTable) {
   notOk.body = good;
   EXPECT_FALSE(HttpController::_verifyServerResponse(notOk, key.publicKey));
   notOk.statusCode = 200;
+  EXPECT_FALSE(HttpController::_verifyServerResponse(notOk, key.publicKey)) << "not read on arrival";
+  ASSERT_TRUE(notOk.fillBodyMap(notOk.body));
   EXPECT_TRUE(HttpController::_verifyServerResponse(notOk, key.publicKey));
 }
 
@@ -351,6 +353,12 @@ TEST(HttpControllerTest, VerifiedSignatureMustBeTheOneTheMapHolds) {
   ServerResponse missing = response;
   missing.bodyMap = Value::Map{{"Message-Type", "event-list"}};
   EXPECT_FALSE(HttpController::_verifyServerResponse(missing, key.publicKey));
+  // Signed bytes that do not read as a map (a flow mapping after the signature line) are refused.
+  ServerResponse flow;
+  flow.statusCode = 200;
+  flow.body = sign("{a: 1}", key);
+  EXPECT_FALSE(flow.fillBodyMap(flow.body));
+  EXPECT_FALSE(HttpController::_verifyServerResponse(flow, key.publicKey));
   ServerResponse number = response;
   number.bodyMap->set("Signature", Value(12));
   EXPECT_FALSE(HttpController::_verifyServerResponse(number, key.publicKey));
