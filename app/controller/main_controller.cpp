@@ -236,20 +236,20 @@ bool MainController::isCurrentWallet(const Wallet& candidate) const {
   return wallet.get() == &candidate && candidate.pwdBytes && candidate.walletId();
 }
 
-Task<bool> MainController::saveWallet(std::shared_ptr<Wallet> candidate) {
+Task<bool> MainController::saveWallet(std::shared_ptr<Wallet> candidate, EarlierVersions earlier) {
   auto self = shared_from_this();
   if (!candidate || !isCurrentWallet(*candidate)) {
     Log::w(tag, "saveWallet(): the profile is no longer the current unlocked one; not saved");
     co_return false;
   }
   candidate->wallet->dateU = Clock::now();
-  Task<bool> save = _saveWalletInBox();
+  Task<bool> save = _saveWalletInBox(earlier);
   const bool saved = co_await std::move(save);
   if (saved) updateMe();
   co_return saved;
 }
 
-Task<bool> MainController::_saveWalletInBox() {
+Task<bool> MainController::_saveWalletInBox(EarlierVersions earlier) {
   Log::d(tag, "_saveWalletInBox()");
   if (!wallet) co_return false;
   const auto id = wallet->walletId();
@@ -261,8 +261,10 @@ Task<bool> MainController::_saveWalletInBox() {
     Log::e(tag, "_saveWalletInBox(): the profile store is not open");
     co_return false;
   }
-  const bool ok =
-      walletsBox->put(*id, Value(wallet->toYaml())) && walletsBox->flush() && walletsBox->compact();
+  // Every unlock and every ballot saves the profile; rewriting the whole store each time made
+  // saving cost as much as the store's size.
+  const bool ok = walletsBox->put(*id, Value(wallet->toYaml())) && walletsBox->flush() &&
+                  (earlier == EarlierVersions::Erase ? walletsBox->compact() : walletsBox->compactIfWorthwhile());
   if (!ok) Log::e(tag, "_saveWalletInBox(): writing the profile store failed");
   co_return ok;
 }

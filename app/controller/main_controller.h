@@ -93,9 +93,9 @@ class MainController : public Controller, public WalletSaver {
   bool isCurrentWallet(const Wallet& candidate) const override;
   // WalletSaver: stamps the last use and saves wallet when it is still the current, unlocked
   // profile (listeners are told); false without writing anything otherwise.
-  Task<bool> saveWallet(std::shared_ptr<Wallet> candidate) override;
+  Task<bool> saveWallet(std::shared_ptr<Wallet> candidate, EarlierVersions earlier) override;
   // Writes the current profile under its id, then flushes and compacts the profile store.
-  Task<bool> _saveWalletInBox();
+  Task<bool> _saveWalletInBox(EarlierVersions earlier = EarlierVersions::MayStay);
   // Opens the unlocked profile's UserBox (key: SHA-256 of its X25519 private key).
   Task<void> _initUserBox();
   // Forgets the unlocked profile (its password units and key pairs are wiped) and closes the

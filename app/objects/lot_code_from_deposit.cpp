@@ -133,7 +133,7 @@ Task<bool> LotCodeFromDeposit::setAsWrong(std::shared_ptr<Wallet> wallet,
   apiServer->accounts->push_back(std::move(marker));
   Log::d(tag, "setAsWrong: marker account added for event " + eventId);
   if (!saver) co_return true;
-  Task<bool> save = saver->saveWallet(wallet);
+  Task<bool> save = saver->saveWallet(wallet, WalletSaver::EarlierVersions::MayStay);
   co_return co_await std::move(save);
 }
 

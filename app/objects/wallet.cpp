@@ -249,7 +249,9 @@ Task<CredentialResponse> Wallet::keySubmission(SecureBytes credential, Credentia
     co_return response;
   }
   if (saver) {
-    Task<bool> save = saver->saveWallet(self);
+    // Keys put over an existing account's replace secrets: their earlier versions go.
+    Task<bool> save = saver->saveWallet(
+        self, existing ? WalletSaver::EarlierVersions::Erase : WalletSaver::EarlierVersions::MayStay);
     if (!co_await std::move(save)) {
       Log::e(tag, "keySubmission: the profile could not be saved");
       response.submissionResponse.setErrorMessage(kNotStored);

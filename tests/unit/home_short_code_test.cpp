@@ -231,7 +231,7 @@ class HomeNewKeysTest : public HomeShortCodeTest {
     own->credential = SecureBytes(std::string_view(m[2].str()));
     EXPECT_TRUE(runSync(own->submitIdToServer(second)).isOk());
     wallet->addServer(second);
-    EXPECT_TRUE(runSync(mc->saveWallet(wallet)));
+    EXPECT_TRUE(runSync(mc->saveWallet(wallet, WalletSaver::EarlierVersions::MayStay)));
     ic->setApiServer(second);
     own->pubKeysOnServerValid = true;
     return m[1];

@@ -113,6 +113,32 @@ TEST_F(CurrentProfileTest, ChangesAreSavedWithANewLastUseTime) {
   EXPECT_EQ(mc->walletsBox->keys(), std::vector<std::string>{id});
 }
 
+// Ordinary saves leave earlier versions until the store compacts by its rule, so the file
+// stays within about twice its live bytes; a save that replaced a secret erases them at once.
+TEST_F(CurrentProfileTest, SavesCompactByRuleAndEraseEarlierVersionsWhenASecretWasReplaced) {
+  auto w = unlockNew("Anna", units("pw"), test::at(2024, 3, 5, 14, 7, 0, 0));
+  const std::string id = *w->walletId();
+  const fs::path file = dataDir / "walletsbox.zdb";
+  ASSERT_TRUE(runSync(mc->saveWallet(w, WalletSaver::EarlierVersions::MayStay)));
+  EXPECT_GT(mc->walletsBox->deadBytes(), 0u) << "one ordinary save rewrote the whole store";
+  uintmax_t largest = 0;
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(runSync(mc->saveWallet(w, WalletSaver::EarlierVersions::MayStay)));
+    largest = std::max(largest, fs::file_size(file));
+  }
+  const auto frame = mc->walletsBox->frameOf(id);
+  ASSERT_TRUE(frame);
+  EXPECT_LE(largest, 2 * (frame->first + frame->second) + KvStore::kCompactMinDeadBytes + frame->second);
+
+  ASSERT_TRUE(runSync(mc->saveWallet(w, WalletSaver::EarlierVersions::Erase)));
+  const auto last = mc->walletsBox->frameOf(id);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(mc->walletsBox->deadBytes(), 0u);
+  EXPECT_EQ(fs::file_size(file), last->first + last->second);
+  auto back = Wallet::fromYaml(*mc->getYamlWallet(id));
+  ASSERT_TRUE(back && back->decryptAccounts(units("pw")));
+}
+
 TEST_F(CurrentProfileTest, ListIsMostRecentlyUsedFirstAndSurvivesLockAndBadEntries) {
   auto anna = unlockNew("Anna", units("a"), test::at(2024, 3, 5, 10, 0, 0, 0));
   auto bert = unlockNew("Bert", units("b"), test::at(2024, 3, 4, 10, 0, 0, 0));

@@ -408,7 +408,7 @@ Task<void> KeyManagerPageController::_registerParticipant() {
   serverResponse = std::move(response);
   bool done = false;
   if (ok) {
-    done = co_await mainController->saveWallet(wallet);
+    done = co_await mainController->saveWallet(wallet, WalletSaver::EarlierVersions::Erase);
     if (!done)
       serverResponse.setErrorMessage("Das Benutzerprofil wurde inzwischen gesperrt oder gewechselt; "
                                      "die Teilnehmerkennung wurde nicht gespeichert.");

@@ -76,7 +76,7 @@ Task<void> ServerUserManagerController::_onManualRegistration() {
   const bool ok = response.isOk("onManualRegistration");
   serverResponse = std::move(response);
   if (ok) {
-    const bool saved = mainController && co_await mainController->saveWallet(wallet);
+    const bool saved = mainController && co_await mainController->saveWallet(wallet, WalletSaver::EarlierVersions::Erase);
     if (saved) {
       own->pubKeysOnServerValid = true;
       identityCreated = true;

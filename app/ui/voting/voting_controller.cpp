@@ -224,7 +224,7 @@ Task<bool> VotingController::sendVotes(bool askFirst) {
   }
   acc->saveVoted(voting->id);
   const auto wallet = mainController ? mainController->wallet : nullptr;
-  const bool stored = wallet && mainController ? co_await mainController->saveWallet(wallet) : false;
+  const bool stored = wallet && mainController ? co_await mainController->saveWallet(wallet, WalletSaver::EarlierVersions::MayStay) : false;
   if (!stored) {
     // The server counted it; the participant must know this device did not record it.
     serverResponse.setErrorMessage(kNotStored);
