@@ -14,6 +14,7 @@ set(ZELVOR_CORE_SOURCES
   app/controller/life_cycle_controller.cpp
   app/controller/main_controller.cpp
   app/controller/message_bar_controller.cpp
+  app/controller/receipt_verifier.cpp
   app/controller/ws_client/ws_controller.cpp
   app/listener/uni_link_listener.cpp
   app/message_type/ballot.cpp
@@ -35,6 +36,7 @@ set(ZELVOR_CORE_SOURCES
   app/objects/api_server.cpp
   app/objects/api_server_requests.cpp
   app/objects/app_update.cpp
+  app/objects/ballot_receipt.cpp
   app/objects/check_for_update.cpp
   app/objects/client_data.cpp
   app/objects/comment_rules.cpp
@@ -54,6 +56,8 @@ set(ZELVOR_CORE_SOURCES
   app/objects/storage/app_box.cpp
   app/objects/storage/instance_lock.cpp
   app/objects/storage/path_provider.cpp
+  app/objects/storage/receipt_store.cpp
+  app/objects/storage/receipt_transfer.cpp
   app/objects/storage/uni_link_file.cpp
   app/objects/storage/user_box.cpp
   app/objects/stored_map_reader.cpp

@@ -11,6 +11,8 @@
 #include "message_type/ballot.h"
 #include "message_type/voting_details_request.h"
 #include "objects/account.h"
+#include "objects/storage/receipt_store.h"
+#include "objects/storage/user_box.h"
 #include "objects/api_server.h"
 #include "objects/voting.h"
 #include "objects/voting_event.h"
@@ -20,7 +22,10 @@
 #include "platform/dialog_service.h"
 #include "platform/platform.h"
 #include "ui/page_navigation.h"
+#include "utils/clock.h"
+#include "utils/crypt/crypto_primitives.h"
 #include "utils/log.h"
+#include "utils/s_util_date.h"
 #include "utils/s_utils.h"
 
 namespace zelvor {
@@ -206,6 +211,9 @@ Task<bool> VotingController::sendVotes(bool askFirst) {
   HttpController http(client_);
   auto acc = account;
   auto srv = server;
+  // The key that judges the reply is the one held now; the receipt keeps that one.
+  const std::optional<PublicKey> judgingKey = srv->publicKeyEd;
+  const std::string serverUrl = srv->serverUrl;
   Task<ServerResponse> request = http.serverRequestSigned(*acc, ballot(*votingEvent, *voting), *srv, "sendVotes");
   ServerResponse reply = co_await std::move(request);
   serverResponse = std::move(reply);
@@ -222,6 +230,7 @@ Task<bool> VotingController::sendVotes(bool askFirst) {
     updateMe();
     co_return false;
   }
+  _keepReceipt(serverUrl, judgingKey);
   acc->saveVoted(voting->id);
   const auto wallet = mainController ? mainController->wallet : nullptr;
   const bool stored = wallet && mainController ? co_await mainController->saveWallet(wallet, WalletSaver::EarlierVersions::MayStay) : false;
@@ -234,6 +243,32 @@ Task<bool> VotingController::sendVotes(bool askFirst) {
   }
   updateMe();
   co_return true;
+}
+
+std::optional<BallotReceipt> VotingController::receiptOf(const ServerResponse& reply, const std::string& serverUrl,
+                                                         const std::optional<PublicKey>& judgingKey,
+                                                         const std::string& eventId, const std::string& votingId) {
+  // A reply that no key judged is no evidence of anything.
+  if (!judgingKey || !reply.requestBody || !reply.body || reply.signatureFailed()) return std::nullopt;
+  return BallotReceipt{*reply.requestBody,
+                       *reply.body,
+                       serverUrl,
+                       crypto::base64Encode(judgingKey->bytes),
+                       eventId,
+                       votingId,
+                       SUtilDate::convertToMessageDate(Clock::now())};
+}
+
+void VotingController::_keepReceipt(const std::string& serverUrl, const std::optional<PublicKey>& judgingKey) {
+  // The ballot counts whatever happens here: a receipt that cannot be kept is only logged.
+  const auto receipt =
+      receiptOf(serverResponse, serverUrl, judgingKey, votingEvent ? votingEvent->id : "", voting->id);
+  if (!receipt) {
+    Log::w(tag, "sendVotes: no receipt kept for " + voting->id + ": the reply was not verified with a known key");
+    return;
+  }
+  const auto box = mainController && mainController->userBox ? mainController->userBox->box : nullptr;
+  if (!ReceiptStore(box).add(*receipt)) Log::w(tag, "sendVotes: the receipt for " + voting->id + " was not stored");
 }
 
 Task<bool> VotingController::onWillPop() {

@@ -2,7 +2,8 @@
 #pragma once
 // VotingController: the ballot of one open voting. The participant's choices live in the
 // voting's options until they are sent; a sent ballot that the server confirmed marks the voting
-// as voted in the event account and is stored with the profile.
+// as voted in the event account and is stored with the profile; its receipt (the signed ballot
+// and the signed reply) is kept in the profile's store.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,10 +11,12 @@
 
 #include "async/task.h"
 #include "controller/controller.h"
+#include "objects/ballot_receipt.h"
 #include "objects/error_message.h"
 #include "objects/server_response.h"
 #include "platform/http_client.h"
 #include "ui/voting/comment_box_controller.h"
+#include "utils/crypt/key_pair.h"
 
 namespace zelvor {
 
@@ -90,12 +93,18 @@ class VotingController : public Controller {
   // The verified reply confirms a ballot for the voting: it names its Message-Type, and its
   // Voting-Id, where present, is this voting's.
   static bool isReceiptFor(const ServerResponse& reply, const std::string& votingId);
+  // The receipt of a confirmed reply: the request and reply texts, the server and the key that
+  // judged the reply (absent when no key did), the event, the voting and now.
+  static std::optional<BallotReceipt> receiptOf(const ServerResponse& reply, const std::string& serverUrl,
+                                                const std::optional<PublicKey>& judgingKey,
+                                                const std::string& eventId, const std::string& votingId);
   // Back: asks when there are unsent changes; a send chosen there that fails keeps the page.
   Task<bool> onWillPop();
 
  private:
   void _updateCommentBox(VotingOption& option);
   void runFlow(Task<void> flow);
+  void _keepReceipt(const std::string& serverUrl, const std::optional<PublicKey>& judgingKey);
   std::shared_ptr<HttpClient> client_;
   int routeId_ = 0;
 };
