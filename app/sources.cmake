@@ -90,6 +90,7 @@ set(ZELVOR_CORE_SOURCES
   app/ui/voting/consensus_color.cpp
   app/ui/voting/menu_items.cpp
   app/ui/voting/option_result_view.cpp
+  app/ui/voting/receipt_controller.cpp
   app/ui/voting/voting_controller.cpp
   app/ui/voting/voting_list_controller.cpp
   app/ui/voting/voting_result_controller.cpp
@@ -165,6 +166,7 @@ set(ZELVOR_CLIENT_SOURCES
   app/ui/server_user_manager/server_user_manager_page.cpp
   app/ui/server_user_manager/widgets/identity_created_card.cpp
   app/ui/server_user_manager/widgets/key_manager_info_card.cpp
+  app/ui/voting/receipt_page.cpp
   app/ui/voting/voting_list_page.cpp
   app/ui/voting/voting_page.cpp
   app/ui/voting/voting_result_page.cpp

@@ -115,6 +115,12 @@ struct VotingResultRoute {
   using Result = NoResult;
   static constexpr const char* name = "VotingResultPage";
 };
+// The kept ballot receipts of one voting, newest first, each verified again when shown.
+struct ReceiptRoute {
+  using Arg = VotingArgs;
+  using Result = NoResult;
+  static constexpr const char* name = "ReceiptPage";
+};
 struct AboutRoute {
   using Arg = NoArg;
   using Result = NoResult;

@@ -22,6 +22,7 @@
 #include "platform/dialog_service.h"
 #include "platform/platform.h"
 #include "ui/page_navigation.h"
+#include "ui/routes.h"
 #include "utils/clock.h"
 #include "utils/crypt/crypto_primitives.h"
 #include "utils/log.h"
@@ -269,6 +270,15 @@ void VotingController::_keepReceipt(const std::string& serverUrl, const std::opt
   }
   const auto box = mainController && mainController->userBox ? mainController->userBox->box : nullptr;
   if (!ReceiptStore(box).add(*receipt)) Log::w(tag, "sendVotes: the receipt for " + voting->id + " was not stored");
+}
+
+bool VotingController::showReceiptButton() const { return account && voting && account->isVoted(voting->id); }
+
+void VotingController::showReceipt() {
+  if (!voting) return;
+  auto page = pushPage<ReceiptRoute>(VotingArgs{account, server, voting, votingEvent});
+  if (!page) return;
+  runFlow([](Task<std::optional<NoResult>> shown) -> Task<void> { co_await std::move(shown); }(std::move(*page)));
 }
 
 Task<bool> VotingController::onWillPop() {

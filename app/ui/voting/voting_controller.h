@@ -98,6 +98,9 @@ class VotingController : public Controller {
   static std::optional<BallotReceipt> receiptOf(const ServerResponse& reply, const std::string& serverUrl,
                                                 const std::optional<PublicKey>& judgingKey,
                                                 const std::string& eventId, const std::string& votingId);
+  // "Beleg anzeigen" shows for a voting this account has voted in; it opens the receipt page.
+  bool showReceiptButton() const;
+  void showReceipt();
   // Back: asks when there are unsent changes; a send chosen there that fails keeps the page.
   Task<bool> onWillPop();
 

@@ -113,6 +113,13 @@ void VotingListController::onGoToVoting(std::shared_ptr<Voting> voting) {
   }(std::static_pointer_cast<VotingListController>(shared_from_this()), std::move(*page)));
 }
 
+void VotingListController::showReceipt(std::shared_ptr<Voting> voting) {
+  if (!voting) return;
+  auto page = pushPage<ReceiptRoute>(VotingArgs{account, server, voting, event});
+  if (!page) return;
+  runFlow([](Task<std::optional<NoResult>> shown) -> Task<void> { co_await std::move(shown); }(std::move(*page)));
+}
+
 void VotingListController::showDetails(const std::string& title, const std::string& description) {
   showMarkdownPage(title, description);
 }

@@ -59,6 +59,8 @@ class VotingListController : public Controller {
   std::vector<std::shared_ptr<Voting>> pastVotingsSorted() const;
   // A tap on a voting: the ballot for an open one, the results for a closed or finished one.
   void onGoToVoting(std::shared_ptr<Voting> voting);
+  // "Beleg anzeigen" of a voted voting: its kept receipts.
+  void showReceipt(std::shared_ptr<Voting> voting);
   // "Details" of the info card: the description as a Markdown page.
   void showDetails(const std::string& title, const std::string& description);
   // Back: the home reloads its events; the page always closes.

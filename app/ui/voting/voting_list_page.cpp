@@ -6,6 +6,7 @@
 #include "objects/voting_event.h"
 #include "pages/page_registry.h"
 #include "ui/routes.h"
+#include "ui/voting/receipt_controller.h"
 #include "ui/voting/widgets/voting_info_card.h"
 #include "widgets/card_widget.h"
 #include "widgets/loader_box.h"
@@ -99,6 +100,7 @@ Gtk::Widget* VotingListPage::emptyLine() {
 void VotingListPage::rebuild() {
   for (auto* child : listArea_.get_children()) gtk_widget_destroy(child->gobj());
   items_.clear();
+  receiptButtons_.clear();
   activeCard_ = pastCard_ = emptyCard_ = nullptr;
   const auto& c = *controller_;
   std::weak_ptr<VotingListController> weak = controller_;
@@ -113,6 +115,16 @@ void VotingListPage::rebuild() {
         if (auto ctl = weak.lock()) ctl->onGoToVoting(v);
       });
       into.pack_start(*item, Gtk::PACK_SHRINK);
+      if (look.voted && look.withAccount) {
+        auto* receipt = Gtk::make_managed<Gtk::Button>(ReceiptController::kShowButton);
+        receipt->set_relief(Gtk::RELIEF_NONE);
+        receipt->set_halign(Gtk::ALIGN_END);
+        receipt->signal_clicked().connect([weak, v] {
+          if (auto ctl = weak.lock()) ctl->showReceipt(v);
+        });
+        into.pack_start(*receipt, Gtk::PACK_SHRINK);
+        receiptButtons_.push_back(receipt);
+      }
       into.pack_start(*Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL), Gtk::PACK_SHRINK);
       items_.push_back(item);
     }

@@ -2,7 +2,8 @@
 #pragma once
 // VotingListPage: the votings of one event. Route VotingListRoute with the server, the account
 // (or none) and the event. It makes the VotingListController for its route; the body holds the
-// message bar, the event's info card, the active card and the past card (or the empty line),
+// message bar, the event's info card, the active card and the past card (or the empty line;
+// a voted voting offers "Beleg anzeigen" under its item),
 // under the veil while the list is fetched. Back lets the home reload its events.
 #include <gtkmm.h>
 
@@ -39,6 +40,8 @@ class VotingListPage : public Page {
   VotingInfoCard* infoCard() { return info_; }
   // The items in screen order (active first, then past).
   const std::vector<VotingListItem*>& items() const { return items_; }
+  // "Beleg anzeigen" under each voted voting, in screen order.
+  const std::vector<Gtk::Button*>& receiptButtons() const { return receiptButtons_; }
   // Shown cards (nullptr when not shown).
   CardWidget* activeCard() { return activeCard_; }
   CardWidget* pastCard() { return pastCard_; }
@@ -61,6 +64,7 @@ class VotingListPage : public Page {
   CardWidget* pastCard_ = nullptr;
   CardWidget* emptyCard_ = nullptr;
   std::vector<VotingListItem*> items_;
+  std::vector<Gtk::Button*> receiptButtons_;
   std::string listKey_;
   bool built_ = false;
 };

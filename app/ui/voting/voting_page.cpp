@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "ui/page_navigation.h"
 #include "ui/voting/consensus_color.h"
+#include "ui/voting/receipt_controller.h"
 #include "ui/voting/widgets/comment_box.h"
 #include "ui/voting/widgets/embedded_voting.h"
 #include "ui/voting/widgets/vote_circle_button.h"
@@ -84,6 +85,14 @@ VotingPage::VotingPage(const PageContext& ctx, const VotingArgs& args)
     bottom_.pack_start(*votingComment_, Gtk::PACK_SHRINK);
   }
   if (controller_->account) {
+    // A voting already voted in offers its receipt beside the ballot.
+    receipt_ = Gtk::make_managed<Gtk::Button>(ReceiptController::kShowButton);
+    receipt_->set_relief(Gtk::RELIEF_NONE);
+    receipt_->set_halign(Gtk::ALIGN_END);
+    receipt_->signal_clicked().connect([weak = std::weak_ptr<VotingController>(controller_)] {
+      if (auto ctl = weak.lock()) ctl->showReceipt();
+    });
+    bottom_.pack_start(*receipt_, Gtk::PACK_SHRINK);
     send_ = Gtk::make_managed<ButtonSubmit>(VotingController::kSendButton, true, false, nullptr,
                                             ButtonMain::styleVoting);
     bottom_.pack_start(*send_, Gtk::PACK_SHRINK);
@@ -153,6 +162,7 @@ void VotingPage::refresh() {
       if (auto ctl = weak.lock()) ctl->onSend();
     });
   }
+  if (receipt_) receipt_->set_visible(c.showReceiptButton());
   errorBar_.update(ErrorBarInput::from(&c.serverResponse, c.errorMessage ? &*c.errorMessage : nullptr));
   // Without a send button or a comment box the card below would be empty.
   bottomCard_->set_visible((send_ && send_->get_visible()) || votingComment_ || c.errorMessage);

@@ -37,6 +37,8 @@ class VotingPage : public Page {
 
   const std::shared_ptr<VotingController>& controller() const { return controller_; }
   ButtonSubmit* sendButton() { return send_; }
+  // "Beleg anzeigen" (nullptr without an account; shown once the voting is voted).
+  Gtk::Button* receiptButton() { return receipt_; }
   // The inline row of an option (nullptr when its type shows none).
   EmbeddedVoting* rowOf(const std::string& optionId);
   Gtk::Overlay& overlay() { return overlay_; }
@@ -78,6 +80,7 @@ class VotingPage : public Page {
   Gtk::Box bottom_{Gtk::ORIENTATION_VERTICAL, 4};
   ErrorMessageSnackBar errorBar_;
   ButtonSubmit* send_ = nullptr;
+  Gtk::Button* receipt_ = nullptr;
   CommentBox* votingComment_ = nullptr;
   Gtk::Widget* bottomCard_ = nullptr;
   VotingMenuButton* menu_ = nullptr;

@@ -3,11 +3,25 @@
 
 #include "controller/main_controller.h"
 #include "controller/message_bar_controller.h"
+#include "objects/storage/receipt_store.h"
+#include "objects/storage/receipt_transfer.h"
+#include "objects/storage/user_box.h"
 #include "objects/wallet.h"
 #include "ui/wallet/save_file.h"
 #include "utils/log.h"
 
 namespace zelvor {
+
+std::string ExportWallet::receiptsEntry() {
+  auto mc = MainController::to();
+  if (!mc || !mc->wallet || !mc->userBox) return "";
+  const auto receipts = ReceiptStore(mc->userBox->box).all();
+  const auto key = mc->wallet->pwdForStringsHashed();
+  if (receipts.empty() || !key) return "";
+  auto entry = ReceiptTransfer::exportEntry(receipts, *key);
+  if (!entry) Log::e(tag, "download(): the ballot receipts could not be added");
+  return entry.value_or("");
+}
 
 Task<bool> ExportWallet::download() {
   auto mc = MainController::to();
@@ -18,7 +32,7 @@ Task<bool> ExportWallet::download() {
     co_return false;
   }
   Log::d(tag, "download()");
-  SaveFile file(true, mc->walletFileName(), *text);
+  SaveFile file(true, mc->walletFileName(), *text + receiptsEntry());
   const auto outcome = co_await file.save();
   switch (outcome) {
     case SaveFile::Outcome::Cancelled:

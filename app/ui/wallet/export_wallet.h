@@ -16,9 +16,12 @@ class ExportWallet {
   static constexpr const char* kFailedText = "Die Datei konnte nicht gespeichert werden: ";
 
   // Exports the unlocked, stored current profile: the text exactly as the profile store holds
-  // it. Shows where the file was written (the chosen path) for 3.5 seconds; nothing when the
+  // it, followed by the profile's ballot receipts (receiptsEntry) when it has any. Shows where the file was written (the chosen path) for 3.5 seconds; nothing when the
   // dialog was cancelled. True only when a file was written.
   static Task<bool> download();
+  // The encrypted receipts entry of the current profile ("" when it has no receipt): an extra
+  // top-level key that readers of older exports ignore (see ReceiptTransfer).
+  static std::string receiptsEntry();
 };
 
 }  // namespace zelvor

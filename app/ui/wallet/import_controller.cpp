@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "async/async.h"
 #include "controller/main_controller.h"
+#include "objects/storage/receipt_store.h"
+#include "objects/storage/receipt_transfer.h"
+#include "objects/storage/user_box.h"
 #include "objects/wallet.h"
 #include "platform/file_chooser.h"
 #include "platform/navigator.h"
@@ -63,6 +67,7 @@ Task<void> ImportController::_loadWalletFile() {
       throw std::runtime_error("file is not UTF-8");
     }
     wallet = Wallet::fromYaml(*content);
+    fileText_ = std::move(*content);
     // A profile without its wrapped keys could never be unlocked.
     if (wallet && !wallet->wallet->isValidAccount()) {
       Log::w(tag, "_loadWalletFile: the own account has no keys");
@@ -129,6 +134,20 @@ bool ImportController::keepReplacedProfile(const std::string& id) {
   return true;
 }
 
+void ImportController::_importReceipts(const Wallet& unlocked) {
+  const std::string text = std::exchange(fileText_, std::string());
+  const auto key = unlocked.pwdForStringsHashed();
+  if (text.empty() || !key || !mainController->userBox) return;
+  // The profile is imported either way; receipts that cannot be read are only logged.
+  const auto receipts = ReceiptTransfer::importEntry(text, *key);
+  if (!receipts) return;
+  ReceiptStore store(mainController->userBox->box);
+  size_t kept = 0;
+  for (const auto& receipt : *receipts) kept += store.add(receipt) ? 1 : 0;
+  if (kept != receipts->size())
+    Log::w(tag, "_importReceipts: " + std::to_string(receipts->size() - kept) + " receipts were not stored");
+}
+
 Task<void> ImportController::_onWalletDecrypted(std::shared_ptr<Wallet> unlocked) {
   auto self = weak_from_this().lock();
   if (!mainController) throw std::runtime_error("MainController is not running");
@@ -147,6 +166,7 @@ Task<void> ImportController::_onWalletDecrypted(std::shared_ptr<Wallet> unlocked
     updateMe();
     co_return;
   }
+  _importReceipts(*unlocked);
   auto nav = Platform::instance().navigator;
   if (nav && nav->currentRouteId() == routeId_) {
     if (unlocked->pwdBytes)

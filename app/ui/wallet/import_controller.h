@@ -50,6 +50,10 @@ class ImportController : public Controller {
   // Keeps the stored text of the profile with this id in the data folder before it is
   // replaced. True when there was nothing to keep or it was written.
   bool keepReplacedProfile(const std::string& id);
+  // Adds the ballot receipts the chosen file carries to the imported profile's store.
+  void _importReceipts(const Wallet& unlocked);
+  // The chosen file's text, until the profile is imported (it may carry receipts).
+  std::string fileText_;
   int routeId_ = 0;
   bool running_ = false;
 };
