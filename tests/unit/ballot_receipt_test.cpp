@@ -20,6 +20,7 @@
 #include "utils/crypt/my_ec_crypt.h"
 #include "utils/kvstore/aes_kv_cipher.h"
 #include "utils/kvstore/kv_store.h"
+#include "utils/s_utils.h"
 #include "utils/yaml/yaml_writer.h"
 
 namespace zelvor {
@@ -46,10 +47,10 @@ struct SignedExchange {
   }
 
   std::string reply(const std::string& votingId, const std::string& type = "ballot-receipt") const {
-    const std::string text = YamlWriter::write(Value::Map{{"Message-Type", Value(type)},
+    const std::string text = SUtils::trim(YamlWriter::write(Value::Map{{"Message-Type", Value(type)},
                                                           {"Event-Id", Value("mv-2025")},
                                                           {"Voting-Id", Value(votingId)},
-                                                          {"Date", Value("2026-12-17T04:00:00+01:00")}});
+                                                          {"Date", Value("2026-12-17T04:00:00+01:00")}}));
     return "Signature: '" + *MyEcCrypt::createSignatureString(text, server) + "'\n" + text;
   }
 
@@ -91,7 +92,7 @@ TEST(BallotReceiptFile, ForeignOrIncompleteFilesAreRefused) {
     std::string text;
     const char* why;
   } cases[] = {
-      {"", "version"},
+      {"", "no YAML map"},
       {"WALLET: x\n", "version"},
       {"Zelvor-Ballot-Receipt: 2\nBallot: x\n", "version"},
       {"Zelvor-Ballot-Receipt: '1'\n", "version"},

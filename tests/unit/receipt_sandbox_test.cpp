@@ -164,8 +164,12 @@ TEST_F(ReceiptSandboxTest, EveryBallotTypeKeepsAVerifyingReceiptThatSurvivesRest
       EXPECT_EQ(lines[0].value, "Ja");
       EXPECT_EQ(lines.back().value, "Enthaltung");
     }
-    if (VotingType::isConsensus(voting->type)) EXPECT_EQ(lines[0].value, "Widerstand 1");
-    if (voting->type == "single-choice") EXPECT_EQ(lines.back().value, "gewählt");
+    if (VotingType::isConsensus(voting->type)) {
+      EXPECT_EQ(lines[0].value, "Widerstand 1");
+    }
+    if (voting->type == "single-choice") {
+      EXPECT_EQ(lines.back().value, "gewählt");
+    }
   }
   for (const char* type : {"yes-no-rating", "single-choice", "multiple-choice-2", "multiple-choice-all",
                            "consensus-3", "consensus-5", "consensus-10"})
