@@ -35,7 +35,8 @@ Value::Map ballotMap(const std::string& ballotText) {
 // the same: the server's reply names the event and the voting it took the ballot for.
 bool replyMatchesBallot(const BallotReceipt& receipt, const Value::Map& reply, const Value::Map& ballot) {
   if (textOf(ballot, "Message-Type") != "ballot") return false;
-  if (textOf(ballot, "Event-Id") != receipt.eventId || textOf(ballot, "Voting-Id") != receipt.votingId) return false;
+  if (textOf(ballot, "Event-Id") != receipt.eventId || textOf(ballot, "Voting-Id") != receipt.votingId)
+    return false;
   const auto type = textOf(reply, "Message-Type");
   if (!type || type->empty() || *type == "rejection-notice" || *type == "failure-notice") return false;
   if (textOf(reply, "Voting-Id") != receipt.votingId) return false;
@@ -61,7 +62,8 @@ ReceiptVerifier::Result ReceiptVerifier::verify(const BallotReceipt& receipt) {
     return fail(Failure::ReplySignature, kReplySignatureInvalid);
 
   const Value::Map ballot = ballotMap(receipt.ballotText);
-  if (!replyMatchesBallot(receipt, *reply.bodyMap, ballot)) return fail(Failure::ReplyMismatch, kReplyMismatch);
+  if (!replyMatchesBallot(receipt, *reply.bodyMap, ballot))
+    return fail(Failure::ReplyMismatch, kReplyMismatch);
 
   // A signed ballot names the participant's keys (Ed25519 first): its signature must hold.
   // An unsigned ballot has neither; one of the two alone is a broken ballot.

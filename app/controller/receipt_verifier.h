@@ -23,7 +23,8 @@ class ReceiptVerifier {
   static constexpr const char* kKeyInvalid = "Der Schlüssel des Servers fehlt oder ist ungültig.";
   static constexpr const char* kReplySignatureInvalid = "Die Signatur der Antwort des Servers ist ungültig.";
   static constexpr const char* kReplyMismatch = "Der gesendete Stimmzettel passt nicht zur Antwort.";
-  static constexpr const char* kBallotSignatureInvalid = "Die Signatur des gesendeten Stimmzettels ist ungültig.";
+  static constexpr const char* kBallotSignatureInvalid =
+      "Die Signatur des gesendeten Stimmzettels ist ungültig.";
 
   enum class Failure { None, ServerKey, ReplySignature, ReplyMismatch, BallotSignature };
 

@@ -59,7 +59,9 @@ std::optional<BallotReceipt> BallotReceipt::fromMap(const Value::Map& map, std::
   return r;
 }
 
-std::string BallotReceipt::toFileText() const { return YamlWriter::write(toMap()); }
+std::string BallotReceipt::toFileText() const {
+  return YamlWriter::write(toMap());
+}
 
 std::optional<BallotReceipt> BallotReceipt::fromFileText(std::string_view text, std::string* error) {
   std::string parseError;

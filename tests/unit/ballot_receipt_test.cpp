@@ -4,6 +4,8 @@
 // one changed byte in the ballot, the reply or the key fails with a message naming what failed;
 // the store keeps every receipt of a voting oldest first across a reopening; the export entry
 // carries them only for the profile's key.
+#include "objects/ballot_receipt.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,7 +14,6 @@
 
 #include "controller/http_controller.h"
 #include "controller/receipt_verifier.h"
-#include "objects/ballot_receipt.h"
 #include "objects/storage/receipt_store.h"
 #include "objects/storage/receipt_transfer.h"
 #include "test_support.h"
@@ -47,16 +48,22 @@ struct SignedExchange {
   }
 
   std::string reply(const std::string& votingId, const std::string& type = "ballot-receipt") const {
-    const std::string text = SUtils::trim(YamlWriter::write(Value::Map{{"Message-Type", Value(type)},
-                                                          {"Event-Id", Value("mv-2025")},
-                                                          {"Voting-Id", Value(votingId)},
-                                                          {"Date", Value("2026-12-17T04:00:00+01:00")}}));
+    const std::string text =
+        SUtils::trim(YamlWriter::write(Value::Map{{"Message-Type", Value(type)},
+                                                  {"Event-Id", Value("mv-2025")},
+                                                  {"Voting-Id", Value(votingId)},
+                                                  {"Date", Value("2026-12-17T04:00:00+01:00")}}));
     return "Signature: '" + *MyEcCrypt::createSignatureString(text, server) + "'\n" + text;
   }
 
   BallotReceipt receipt(const std::string& votingId = "mv25-sonntag") const {
-    return BallotReceipt{ballot(votingId), reply(votingId), kUrl, crypto::base64Encode(server.publicKey.bytes),
-                         "mv-2025", votingId, "2026-12-17T04:00:01+01:00"};
+    return BallotReceipt{ballot(votingId),
+                         reply(votingId),
+                         kUrl,
+                         crypto::base64Encode(server.publicKey.bytes),
+                         "mv-2025",
+                         votingId,
+                         "2026-12-17T04:00:01+01:00"};
   }
 };
 
@@ -137,14 +144,16 @@ TEST(ReceiptVerifierTest, OneChangedByteNamesWhatFailed) {
   } cases[] = {
       {"a vote in the ballot", [](BallotReceipt& r) { r.ballotText = flipped(r.ballotText, "vote: 1"); },
        F::BallotSignature, ReceiptVerifier::kBallotSignatureInvalid},
-      {"the ballot's signature", [](BallotReceipt& r) { r.ballotText[20] = r.ballotText[20] == 'A' ? 'B' : 'A'; },
-       F::BallotSignature, ReceiptVerifier::kBallotSignatureInvalid},
+      {"the ballot's signature",
+       [](BallotReceipt& r) { r.ballotText[20] = r.ballotText[20] == 'A' ? 'B' : 'A'; }, F::BallotSignature,
+       ReceiptVerifier::kBallotSignatureInvalid},
       {"the ballot's voting", [](BallotReceipt& r) { r.ballotText = flipped(r.ballotText, "sonntag"); },
        F::ReplyMismatch, ReceiptVerifier::kReplyMismatch},
       {"the reply's voting", [](BallotReceipt& r) { r.replyText = flipped(r.replyText, "sonntag"); },
        F::ReplySignature, ReceiptVerifier::kReplySignatureInvalid},
-      {"the reply's signature", [](BallotReceipt& r) { r.replyText[20] = r.replyText[20] == 'A' ? 'B' : 'A'; },
-       F::ReplySignature, ReceiptVerifier::kReplySignatureInvalid},
+      {"the reply's signature",
+       [](BallotReceipt& r) { r.replyText[20] = r.replyText[20] == 'A' ? 'B' : 'A'; }, F::ReplySignature,
+       ReceiptVerifier::kReplySignatureInvalid},
       {"the server key",
        [](BallotReceipt& r) {
          Bytes key = *crypto::base64Decode(r.serverKey);

@@ -235,7 +235,8 @@ TEST_F(ReceiptSandboxTest, EveryBallotTypeKeepsAVerifyingReceiptThatSurvivesRest
   ASSERT_EQ(platform.navigator->top(), "DecryptWalletPage");
   auto unlock = ControllerRegistry::instance().put(std::make_shared<DecryptWalletController>(),
                                                    platform.navigator->currentRouteId());
-  unlock->initController(*platform.navigator->topArg<DecryptWalletRoute>(), platform.navigator->currentRouteId());
+  unlock->initController(*platform.navigator->topArg<DecryptWalletRoute>(),
+                         platform.navigator->currentRouteId());
   unlock->pwdController->setText("pw-anna");
   unlock->onClickDecryptWallet();
   drain();

@@ -64,6 +64,8 @@ std::vector<BallotReceipt> ReceiptStore::forVoting(std::string_view serverUrl, s
   return withPrefix(votingPrefix(serverUrl, eventId, votingId));
 }
 
-std::vector<BallotReceipt> ReceiptStore::all() const { return withPrefix(kKeyPrefix); }
+std::vector<BallotReceipt> ReceiptStore::all() const {
+  return withPrefix(kKeyPrefix);
+}
 
 }  // namespace zelvor

@@ -30,7 +30,8 @@ class ReceiptStore {
   // Every receipt of the profile, each voting's oldest first.
   std::vector<BallotReceipt> all() const;
 
-  static std::string votingPrefix(std::string_view serverUrl, std::string_view eventId, std::string_view votingId);
+  static std::string votingPrefix(std::string_view serverUrl, std::string_view eventId,
+                                  std::string_view votingId);
 
  private:
   std::vector<BallotReceipt> withPrefix(const std::string& prefix) const;

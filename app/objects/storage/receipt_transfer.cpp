@@ -32,7 +32,8 @@ std::optional<std::string> ReceiptTransfer::exportEntry(const std::vector<Ballot
 }
 
 std::optional<std::vector<BallotReceipt>> ReceiptTransfer::importEntry(std::string_view exportText,
-                                                                       const SecureBytes& key, std::string* error) {
+                                                                       const SecureBytes& key,
+                                                                       std::string* error) {
   std::vector<BallotReceipt> out;
   const Value::Map file = YamlConverter::toMap(exportText);
   const Value* entry = file.find(kExportKey);

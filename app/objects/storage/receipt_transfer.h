@@ -24,10 +24,12 @@ class ReceiptTransfer {
 
   // The entry to append to the exported profile text (ending in a line break); absent when
   // there is no receipt or encrypting failed.
-  static std::optional<std::string> exportEntry(const std::vector<BallotReceipt>& receipts, const SecureBytes& key);
+  static std::optional<std::string> exportEntry(const std::vector<BallotReceipt>& receipts,
+                                                const SecureBytes& key);
   // The receipts of an export file's entry; empty when it has none (an older export). Absent
   // (with *error) when the entry is there but cannot be read with this key.
-  static std::optional<std::vector<BallotReceipt>> importEntry(std::string_view exportText, const SecureBytes& key,
+  static std::optional<std::vector<BallotReceipt>> importEntry(std::string_view exportText,
+                                                               const SecureBytes& key,
                                                                std::string* error = nullptr);
 };
 

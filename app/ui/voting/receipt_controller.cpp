@@ -31,8 +31,8 @@ Value::Map ballotMapOf(const BallotReceipt& receipt) {
 
 ReceiptController::ReceiptController() : Controller("ReceiptController") {}
 
-void ReceiptController::initController(std::shared_ptr<ApiServer> server_, std::shared_ptr<VotingEvent> event_,
-                                       std::shared_ptr<Voting> voting_) {
+void ReceiptController::initController(std::shared_ptr<ApiServer> server_,
+                                       std::shared_ptr<VotingEvent> event_, std::shared_ptr<Voting> voting_) {
   server = std::move(server_);
   event = std::move(event_);
   voting = std::move(voting_);
@@ -72,7 +72,8 @@ std::string ReceiptController::valueInWords(std::string_view type, std::optional
   return ConsensusColor::accessibleName(type == "yes-no-rating", vote, "");
 }
 
-std::vector<ReceiptController::Line> ReceiptController::linesOf(const BallotReceipt& receipt, const Voting* voting) {
+std::vector<ReceiptController::Line> ReceiptController::linesOf(const BallotReceipt& receipt,
+                                                                const Voting* voting) {
   std::vector<Line> lines;
   const Value::Map ballot = ballotMapOf(receipt);
   const Value* votes = ballot.find("Votes");
@@ -89,7 +90,8 @@ std::vector<ReceiptController::Line> ReceiptController::linesOf(const BallotRece
     if (voting)
       for (const auto& option : voting->options)
         if (option.id == line.option && !option.name.empty()) line.option = option.name;
-    line.value = valueInWords(type, vote && vote->isInt() ? std::optional<int64_t>(vote->asInt()) : std::nullopt);
+    line.value =
+        valueInWords(type, vote && vote->isInt() ? std::optional<int64_t>(vote->asInt()) : std::nullopt);
     if (comment && comment->isText()) line.comment = comment->asText();
     lines.push_back(std::move(line));
   }

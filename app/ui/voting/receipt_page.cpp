@@ -26,7 +26,8 @@ Gtk::Label* label(const std::string& text, const char* styleClass) {
 ReceiptPage::ReceiptPage(const PageContext& ctx, const VotingArgs& args)
     : Page(ctx.routeId),
       controller_(ControllerRegistry::instance().put(std::make_shared<ReceiptController>(), ctx.routeId)),
-      bar_(std::string(ReceiptController::kTitle) + (args.voting ? ": " + args.voting->title : std::string())) {
+      bar_(std::string(ReceiptController::kTitle) +
+           (args.voting ? ": " + args.voting->title : std::string())) {
   setAppBar(bar_);
   // Verified anew each time the page opens.
   controller_->initController(args.server, args.event, args.voting);
@@ -63,8 +64,9 @@ void ReceiptPage::build() {
 Gtk::Widget* ReceiptPage::receiptCard(size_t index) {
   const auto& s = controller_->shown[index];
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
-  box->pack_start(*label(index == 0 ? ReceiptController::kLatest : ReceiptController::kEarlier, "option-result-name"),
-                  Gtk::PACK_SHRINK);
+  box->pack_start(
+      *label(index == 0 ? ReceiptController::kLatest : ReceiptController::kEarlier, "option-result-name"),
+      Gtk::PACK_SHRINK);
   box->pack_start(*label("Gesendet am " + s.dateText, "body-text"), Gtk::PACK_SHRINK);
   box->pack_start(*label("An den Server " + s.receipt.serverUrl, "body-text"), Gtk::PACK_SHRINK);
 
@@ -86,8 +88,9 @@ Gtk::Widget* ReceiptPage::receiptCard(size_t index) {
   }
   box->pack_start(*grid, Gtk::PACK_SHRINK);
   if (!s.votingComment.empty())
-    box->pack_start(*label(std::string(ReceiptController::kVotingComment) + ": " + s.votingComment, "voting-subtitle"),
-                    Gtk::PACK_SHRINK);
+    box->pack_start(
+        *label(std::string(ReceiptController::kVotingComment) + ": " + s.votingComment, "voting-subtitle"),
+        Gtk::PACK_SHRINK);
 
   auto* check = label((s.check.ok() ? "\u2714 " : "\u2716 ") + ReceiptController::checkLine(s.check),
                       s.check.ok() ? "status-green" : "error-text");
