@@ -17,6 +17,7 @@
 #include "objects/storage/receipt_store.h"
 #include "objects/storage/receipt_transfer.h"
 #include "test_support.h"
+#include "ui/voting/receipt_controller.h"
 #include "utils/crypt/crypto_primitives.h"
 #include "utils/crypt/my_ec_crypt.h"
 #include "utils/kvstore/aes_kv_cipher.h"
@@ -178,6 +179,61 @@ TEST(ReceiptVerifierTest, OneChangedByteNamesWhatFailed) {
     EXPECT_EQ(result.failure, c.failure) << result.message;
     EXPECT_EQ(result.message, c.message);
   }
+}
+
+TEST(ReceiptVerifierTest, OneChangedByteInTheFileNamesWhatFailed) {
+  using F = ReceiptVerifier::Failure;
+  const SignedExchange x;
+  const BallotReceipt good = x.receipt();
+  const std::string file = good.toFileText();
+  // Each target is a text that occurs once in the file, inside the field it names; its first
+  // byte is changed to another Base64 letter or digit.
+  const struct {
+    const char* field;
+    std::string target;
+    F failure;
+  } cases[] = {
+      {"Ballot", "vote: 1", F::BallotSignature},
+      {"Ballot", good.ballotText.substr(12, 8), F::BallotSignature},
+      {"Reply", good.replyText.substr(12, 8), F::ReplySignature},
+      {"Server-Public-Key", good.serverKey.substr(8, 8), F::ReplySignature},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " at " + c.target);
+    const size_t at = file.find(c.target);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(file.find(c.target, at + 1), std::string::npos);
+    std::string changed = file;
+    changed[at] = changed[at] == '7' ? '8' : '7';
+    const auto back = BallotReceipt::fromFileText(changed);
+    ASSERT_TRUE(back);
+    const auto result = ReceiptVerifier::verify(*back);
+    EXPECT_EQ(result.failure, c.failure) << result.message;
+    EXPECT_FALSE(result.ok());
+  }
+}
+
+TEST(ReceiptWords, ValuesInTheBallotPagesWords) {
+  const struct {
+    const char* type;
+    std::optional<int64_t> vote;
+    const char* words;
+  } cases[] = {
+      {"yes-no-rating", 1, "Ja"},
+      {"yes-no-rating", 0, "Nein"},
+      {"yes-no-rating", -100, "Enthaltung"},
+      {"yes-no-rating", std::nullopt, "keine Angabe"},
+      {"consensus-10", 7, "Widerstand 7"},
+      {"consensus-3", 0, "Widerstand 0"},
+      {"consensus-5", -100, "Enthaltung"},
+      {"single-choice", 1, "gewählt"},
+      {"single-choice", std::nullopt, "nicht gewählt"},
+      {"multiple-choice-2", 0, "nicht gewählt"},
+      {"multiple-choice-all", 1, "gewählt"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ReceiptController::valueInWords(c.type, c.vote), c.words)
+        << c.type << " " << c.vote.value_or(999);
 }
 
 TEST(ReceiptVerifierTest, ARightlySignedReplyToSomethingElseIsNoReceipt) {
