@@ -199,7 +199,7 @@ TEST_F(ReceiptPageTest, FromTheListTheReceiptsNewestFirstWithTheirCheck) {
   ASSERT_TRUE(pumpUntil([this] { return dynamic_cast<ReceiptPage*>(nav().topPage()) != nullptr; },
                         "the receipt page"));
   auto* page = dynamic_cast<ReceiptPage*>(nav().topPage());
-  ASSERT_TRUE(pumpUntil([page] { return page->firstFrameDone(); }, "the receipt page drawn"));
+  ASSERT_TRUE(pumpUntil([page] { return page->get_mapped(); }, "the receipt page shown"));
   ASSERT_EQ(page->checkLabels().size(), 2u);
   ASSERT_EQ(page->exportButtons().size(), 2u);
   EXPECT_EQ(page->checkLabels()[0]->get_text(), std::string("\u2714 ") + ReceiptVerifier::kVerified);
@@ -208,7 +208,7 @@ TEST_F(ReceiptPageTest, FromTheListTheReceiptsNewestFirstWithTheirCheck) {
                                                     ReceiptVerifier::kBallotSignatureInvalid);
   for (const std::string& text :
        {std::string(ReceiptController::kLatest), std::string(ReceiptController::kEarlier),
-        "An den Server https://vote.example.org/api/", std::string("Entlastung des Vorstands"),
+        std::string("An den Server https://vote.example.org/api/"), std::string("Entlastung des Vorstands"),
         std::string("\u2192 Ja"), std::string("\u2192 Enthaltung"),
         std::string("Kommentar: Bericht fehlt noch"), std::string(ReceiptController::kExportButton)})
     EXPECT_TRUE(hasText(*page, text)) << text;
@@ -219,7 +219,7 @@ TEST_F(ReceiptPageTest, TheBallotOfAVotedVotingOffersItsReceipt) {
   pending = nav().push<VotingRoute>(VotingArgs{account, server, entlastung, event});
   auto* page = dynamic_cast<VotingPage*>(nav().topPage());
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(pumpUntil([page] { return page->firstFrameDone(); }, "the ballot drawn"));
+  ASSERT_TRUE(pumpUntil([page] { return page->get_mapped(); }, "the ballot shown"));
   ASSERT_NE(page->receiptButton(), nullptr);
   EXPECT_TRUE(page->receiptButton()->get_visible());
   EXPECT_EQ(page->receiptButton()->get_label(), ReceiptController::kShowButton);
@@ -233,7 +233,7 @@ TEST_F(ReceiptPageTest, TheBallotOfAVotedVotingOffersItsReceipt) {
   pending = nav().push<VotingRoute>(VotingArgs{account, server, fresh, event});
   auto* other = dynamic_cast<VotingPage*>(nav().topPage());
   ASSERT_NE(other, nullptr);
-  ASSERT_TRUE(pumpUntil([other] { return other->firstFrameDone(); }, "the other ballot drawn"));
+  ASSERT_TRUE(pumpUntil([other] { return other->get_mapped(); }, "the other ballot shown"));
   ASSERT_NE(other->receiptButton(), nullptr);
   EXPECT_FALSE(other->receiptButton()->get_visible());
 }
