@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 
+#include "async/async.h"
 #include "controller/http_controller.h"
 #include "controller/receipt_verifier.h"
+#include "fake_platform.h"
 #include "objects/storage/receipt_store.h"
 #include "objects/storage/receipt_transfer.h"
 #include "test_support.h"
@@ -27,6 +30,8 @@
 
 namespace zelvor {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr const char* kUrl = "https://127.0.0.1:8443";
 
@@ -319,6 +324,26 @@ TEST(ReceiptTransferTest, TheExportEntryCarriesTheReceiptsForTheProfilesKeyOnly)
   std::string error;
   EXPECT_FALSE(ReceiptTransfer::importEntry(exported, SecureBytes(32, 8), &error));
   EXPECT_NE(error.find("key"), std::string::npos) << error;
+}
+
+TEST(ReceiptExport, TheSavedFileIsTheReceiptAndVerifies) {
+  fakes::FakePlatform platform;
+  test::TempDir dir;
+  const SignedExchange x;
+  const fs::path path = dir.path() / "beleg.txt";
+  platform.files->saveResult = path.string();
+  auto page = std::make_shared<ReceiptController>();
+  page->shown.push_back({x.receipt(), ReceiptVerifier::verify(x.receipt()), "", {}, ""});
+  EXPECT_FALSE(runSync(page->exportReceipt(1)));
+  ASSERT_TRUE(runSync(page->exportReceipt(0)));
+  EXPECT_TRUE(platform.files->saveSuggestedName.starts_with("Zelvor-Beleg-mv25-sonntag-"))
+      << platform.files->saveSuggestedName;
+  std::ifstream file(path, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, x.receipt().toFileText());
+  const auto back = BallotReceipt::fromFileText(written);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(ReceiptVerifier::verify(*back).ok());
 }
 
 }  // namespace

@@ -52,9 +52,14 @@ bool ReceiptStore::add(const BallotReceipt& receipt) {
         return r.ballotText == receipt.ballotText && r.replyText == receipt.replyText;
       }))
     return true;
-  char number[16];
-  std::snprintf(number, sizeof number, "%06zu", count + 1);
-  const bool ok = box_->put(prefix + number, Value(receipt.toFileText())) && box_->flush();
+  // The next free number: kept entries are never removed, so this is normally count + 1.
+  std::string key;
+  for (size_t n = count + 1; key.empty() || box_->containsKey(key); ++n) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%06zu", n);
+    key = prefix + number;
+  }
+  const bool ok = box_->put(key, Value(receipt.toFileText())) && box_->flush();
   if (!ok) Log::e(tag, "add: writing the receipt failed");
   return ok;
 }
