@@ -223,6 +223,7 @@ TEST_F(ReceiptPageTest, TheBallotOfAVotedVotingOffersItsReceipt) {
   ASSERT_NE(page->receiptButton(), nullptr);
   EXPECT_TRUE(page->receiptButton()->get_visible());
   EXPECT_EQ(page->receiptButton()->get_label(), ReceiptController::kShowButton);
+  shot("voting_page_receipt_button");
   page->receiptButton()->clicked();
   ASSERT_TRUE(pumpUntil([this] { return dynamic_cast<ReceiptPage*>(nav().topPage()) != nullptr; },
                         "the receipt page"));
