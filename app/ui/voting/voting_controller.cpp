@@ -215,6 +215,7 @@ Task<bool> VotingController::sendVotes(bool askFirst) {
   // The key that judges the reply is the one held now; the receipt keeps that one.
   const std::optional<PublicKey> judgingKey = srv->publicKeyEd;
   const std::string serverUrl = srv->serverUrl;
+  const auto boxAtSend = mainController ? mainController->userBox : nullptr;
   Task<ServerResponse> request = http.serverRequestSigned(*acc, ballot(*votingEvent, *voting), *srv, "sendVotes");
   ServerResponse reply = co_await std::move(request);
   serverResponse = std::move(reply);
@@ -231,7 +232,7 @@ Task<bool> VotingController::sendVotes(bool askFirst) {
     updateMe();
     co_return false;
   }
-  _keepReceipt(serverUrl, judgingKey);
+  _keepReceipt(serverUrl, judgingKey, boxAtSend);
   acc->saveVoted(voting->id);
   const auto wallet = mainController ? mainController->wallet : nullptr;
   const bool stored = wallet && mainController ? co_await mainController->saveWallet(wallet, WalletSaver::EarlierVersions::MayStay) : false;
@@ -260,7 +261,8 @@ std::optional<BallotReceipt> VotingController::receiptOf(const ServerResponse& r
                        SUtilDate::convertToMessageDate(Clock::now())};
 }
 
-void VotingController::_keepReceipt(const std::string& serverUrl, const std::optional<PublicKey>& judgingKey) {
+void VotingController::_keepReceipt(const std::string& serverUrl, const std::optional<PublicKey>& judgingKey,
+                                    const std::shared_ptr<UserBox>& boxAtSend) {
   // The ballot counts whatever happens here: a receipt that cannot be kept is only logged.
   const auto receipt =
       receiptOf(serverResponse, serverUrl, judgingKey, votingEvent ? votingEvent->id : "", voting->id);
@@ -268,8 +270,12 @@ void VotingController::_keepReceipt(const std::string& serverUrl, const std::opt
     Log::w(tag, "sendVotes: no receipt kept for " + voting->id + ": the reply was not verified with a known key");
     return;
   }
-  const auto box = mainController && mainController->userBox ? mainController->userBox->box : nullptr;
-  if (!ReceiptStore(box).add(*receipt)) Log::w(tag, "sendVotes: the receipt for " + voting->id + " was not stored");
+  // Only into the store of the profile that sent it: not after it was locked or replaced meanwhile.
+  if (!boxAtSend || !mainController || !mainController->wallet || mainController->userBox != boxAtSend) {
+    Log::w(tag, "sendVotes: the profile changed while the ballot was sent; no receipt kept for " + voting->id);
+    return;
+  }
+  if (!ReceiptStore(boxAtSend->box).add(*receipt)) Log::w(tag, "sendVotes: the receipt for " + voting->id + " was not stored");
 }
 
 bool VotingController::showReceiptButton() const { return account && voting && account->isVoted(voting->id); }

@@ -23,6 +23,7 @@ namespace zelvor {
 class Account;
 class ApiServer;
 class MainController;
+class UserBox;
 struct Voting;
 struct VotingEvent;
 struct VotingOption;
@@ -107,7 +108,8 @@ class VotingController : public Controller {
  private:
   void _updateCommentBox(VotingOption& option);
   void runFlow(Task<void> flow);
-  void _keepReceipt(const std::string& serverUrl, const std::optional<PublicKey>& judgingKey);
+  void _keepReceipt(const std::string& serverUrl, const std::optional<PublicKey>& judgingKey,
+                    const std::shared_ptr<UserBox>& boxAtSend);
   std::shared_ptr<HttpClient> client_;
   int routeId_ = 0;
 };
