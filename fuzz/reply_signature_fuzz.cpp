@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Sign the normalised text the way a server does and take the reply the way the client does:
   // read into its map on arrival, then judged by its signature. Accepted replies must read as a
-  // map whose Signature is that signature; a reply that reads so is refused only when the signed
-  // text starts with white space or names a Signature itself (the raw check's refusals).
+  // map whose Signature is that signature; a reply that reads so is refused only when reading it
+  // on arrival refused it (a Public-Key that is no text) or the signed text starts with white
+  // space or names a Signature itself (the raw check's refusals).
   const std::string body = HttpController::normaliseLineEnds(text);
   auto signature = MyEcCrypt::createSignatureString(body, key);
   if (!signature) return 0;
@@ -36,14 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ServerResponse response;
   response.statusCode = 200;
   response.body = reply;
-  response.fillBodyMap(response.body);
+  const bool read = response.fillBodyMap(response.body).has_value();
   const bool ok = HttpController::_verifyServerResponse(response, key.publicKey);
   const auto parsed = YamlConverter::parse(reply);
   const Value* value = parsed && parsed->isMap() ? parsed->get("Signature") : nullptr;
   const bool readable =
       !body.empty() && value && value->isText() && SUtils::trim(value->asText()) == *signature;
   if (ok && !readable) __builtin_trap();
-  const bool refusedOnPurpose = body.empty() || static_cast<unsigned char>(body.front()) <= ' ' ||
+  const bool refusedOnPurpose = !read || body.empty() || static_cast<unsigned char>(body.front()) <= ' ' ||
                                 body.find("Signature") != std::string::npos;
   if (readable && !ok && !refusedOnPurpose) __builtin_trap();
   return 0;
