@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli_session.h"
+
+#include <cstdlib>
+
+#include "argument_parser.h"
+#include "controller/controller_registry.h"
+#include "controller/main_controller.h"
+#include "objects/account.h"
+#include "objects/api_server.h"
+#include "objects/error_message.h"
+#include "objects/server_response.h"
+#include "objects/storage/app_box.h"
+#include "objects/storage/instance_lock.h"
+#include "objects/storage/path_provider.h"
+#include "objects/storage/user_box.h"
+#include "objects/voting.h"
+#include "objects/voting_event.h"
+#include "objects/wallet.h"
+#include "password_reader.h"
+#include "path_file_chooser.h"
+#include "platform/platform.h"
+#include "terminal_dialogs.h"
+#include "ui/routes.h"
+#include "unlock_navigator.h"
+#include "utils/crypt/my_ec_crypt.h"
+#include "utils/kvstore/kv_store.h"
+
+namespace zelvor::cli {
+
+namespace {
+
+std::optional<int> passwordFd(const ArgumentParser& args) {
+  const auto text = args.value("--password-fd");
+  if (!text) return std::nullopt;
+  char* end = nullptr;
+  const long fd = std::strtol(text->c_str(), &end, 10);
+  if (text->empty() || *end != '\0' || fd < 0 || fd > 1 << 20)
+    throw CliError(ExitStatus::usage, "--password-fd braucht die Nummer eines geöffneten Dateideskriptors.");
+  return static_cast<int>(fd);
+}
+
+}  // namespace
+
+CliSession::CliSession(const ArgumentParser& args)
+    : args_(args),
+      passwords_(std::make_unique<PasswordReader>(passwordFd(args))),
+      files_(std::make_shared<PathFileChooser>()),
+      dialogs_(std::make_shared<TerminalDialogs>(args.flag("--yes"))) {
+  navigator_ = std::make_shared<UnlockNavigator>([this] { return passwords_->read("Passwort: "); });
+  auto& platform = Platform::instance();
+  platform.navigator = navigator_;
+  platform.dialogs = dialogs_;
+  platform.files = files_;
+}
+
+CliSession::~CliSession() {
+  if (mc_) {
+    if (mc_->wallet) runSync(mc_->lockWallet());
+    for (auto& box : {mc_->walletsBox, mc_->appBox ? mc_->appBox->box : nullptr,
+                      mc_->userBox ? mc_->userBox->box : nullptr})
+      if (box) box->close();
+  }
+  ControllerRegistry::instance().clear();
+  Platform::instance() = Platform{};
+}
+
+bool CliSession::json() const { return args_.flag("--json"); }
+
+void CliSession::openStores() {
+  if (mc_) return;
+  PathProvider paths;
+  const auto folder = paths.getAppDataPath();
+  if (!folder) throw CliError(ExitStatus::failure, "Der Datenordner kann nicht angelegt werden.");
+  const std::string lockedText = "Der Datenordner " + *folder +
+                                 " wird gerade vom Zelvor-Vote-Client verwendet. Bitte beende den Client und "
+                                 "versuche es dann erneut.";
+  if (InstanceLock::heldElsewhere(*folder)) throw CliError(ExitStatus::locked, lockedText);
+  // The desktop start-up without what belongs to a window: no lock file "app.lock", no
+  // deep-link listener (it would take a link meant for the desktop client).
+  mc_ = ControllerRegistry::instance().put(std::make_shared<MainController>());
+  mc_->appDataPath = folder;
+  run(mc_->initBoxen());
+  // The stores are held by another process (a client that started meanwhile).
+  if (mc_->walletsBoxError) throw CliError(ExitStatus::locked, lockedText);
+  run(mc_->_initWsController());
+}
+
+std::shared_ptr<Wallet> CliSession::unlockProfile() {
+  openStores();
+  const auto wallets = mc_->walletsInBox();
+  if (wallets.empty())
+    throw CliError(ExitStatus::notFound, "Es gibt noch kein Benutzerprofil. Lege eines an: zelvor-cli create NAME");
+  std::shared_ptr<Wallet> chosen;
+  if (const auto name = args_.value("--profile")) {
+    for (const auto& w : wallets)
+      if (w->wallet && (w->wallet->name == *name || profileId(*w) == *name)) chosen = w;
+    if (!chosen) throw CliError(ExitStatus::notFound, "Kein Benutzerprofil mit dem Namen \"" + *name + "\".");
+  } else {
+    const auto last = mc_->appBox ? mc_->appBox->getValue(AppBoxEnum::lastWallet) : std::nullopt;
+    if (last && last->isText())
+      for (const auto& w : wallets)
+        if (profileId(*w) == last->asText()) chosen = w;
+    // Without a last profile: the most recently used one.
+    if (!chosen) chosen = wallets.front();
+  }
+  Task<std::optional<bool>> page = navigator_->push<DecryptWalletRoute>(chosen);
+  const auto unlocked = run(std::move(page));
+  if (unlocked != true)
+    throw CliError(ExitStatus::wrongPassword, navigator_->unlockError.value_or("Passwort falsch"));
+  run(mc_->onWalletDecrypted(chosen));
+  if (mc_->wallet != chosen) throw CliError(ExitStatus::failure, "Das Benutzerprofil konnte nicht geöffnet werden.");
+  return chosen;
+}
+
+std::string CliSession::profileId(const Wallet& wallet) {
+  if (const auto id = wallet.walletId()) return *id;
+  const auto key = wallet.wallet ? wallet.wallet->publicKeyX() : std::nullopt;
+  return key ? MyEcCrypt::hashFromPublicKeyX(*key) : "";
+}
+
+std::optional<std::string> CliSession::remembered(const char* key) const {
+  if (!mc_ || !mc_->userBox || !mc_->userBox->box) return std::nullopt;
+  const auto value = mc_->userBox->box->get(key);
+  if (!value || !value->isText() || value->asText().empty()) return std::nullopt;
+  return value->asText();
+}
+
+void CliSession::remember(const char* key, const std::string& value) {
+  if (!mc_ || !mc_->userBox || !mc_->userBox->box) return;
+  auto& box = *mc_->userBox->box;
+  if (!box.put(key, Value(value)) || !box.flush())
+    throw CliError(ExitStatus::failure, "Der Datenspeicher des Benutzerprofils konnte nicht geschrieben werden.");
+}
+
+void CliSession::rememberServer(const std::string& url) { remember(kServerKey, url); }
+void CliSession::rememberEvent(const std::string& eventId) { remember(kEventKey, eventId); }
+
+void CliSession::requireOk(ServerResponse& response, const std::string& what) {
+  if (response.isOk(what)) return;
+  const ErrorMessage error(response);
+  throw CliError(ExitStatus::serverRefused,
+                 error.displayText.empty() ? std::string("Der Server hat die Anfrage abgelehnt.") : error.displayText);
+}
+
+std::string CliSession::currentServerUrl() {
+  const auto wallet = mc_ ? mc_->wallet : nullptr;
+  if (!wallet) throw CliError(ExitStatus::failure, "Kein Benutzerprofil entsperrt.");
+  if (const auto given = args_.value("--server")) return *given;
+  if (const auto last = remembered(kServerKey)) return *last;
+  if (wallet->servers.size() == 1) return wallet->servers.front()->serverUrl;
+  throw CliError(ExitStatus::notFound, "Kein Server verbunden. Verbinde Dich zuerst: zelvor-cli connect URL|KURZCODE");
+}
+
+std::shared_ptr<ApiServer> CliSession::server() {
+  const std::string url = currentServerUrl();
+  const auto wallet = mc_->wallet;
+  std::shared_ptr<ApiServer> server;
+  for (const auto& held : wallet->servers)
+    if (ApiServer::sameUrl(held->serverUrl, url)) server = held;
+  if (!server) throw CliError(ExitStatus::notFound, "Mit diesem Server ist das Profil nicht verbunden: " + url);
+  server->loadAccountsFromWallet(*wallet);
+  Task<ServerResponse> details = server->requestServerDetails(wallet->wallet);
+  ServerResponse reply = run(std::move(details));
+  requireOk(reply, "zelvor-cli server");
+  if (wallet->pwdBytes) server->decryptAccountsUserId(*wallet->pwdBytes);
+  return server;
+}
+
+std::string CliSession::eventId() {
+  if (const auto given = args_.value("--event")) return *given;
+  if (const auto last = remembered(kEventKey)) return *last;
+  throw CliError(ExitStatus::usage, "Welche Veranstaltung? Gib sie mit --event EVENT an.");
+}
+
+std::shared_ptr<VotingEvent> CliSession::event(const std::shared_ptr<ApiServer>& server, const std::string& id) {
+  auto event = std::make_shared<VotingEvent>(id);
+  Task<ServerResponse> details = event->sEventDetailsRequest(server, accountFor(server, id));
+  ServerResponse reply = run(std::move(details));
+  if (!reply.isOk("zelvor-cli event")) {
+    const ErrorMessage error(reply);
+    throw CliError(ExitStatus::notFound, "Die Veranstaltung \"" + id + "\" ist auf dem Server nicht zu finden: " +
+                                             error.displayText);
+  }
+  return event;
+}
+
+std::shared_ptr<VotingEvent> CliSession::votings(const std::shared_ptr<ApiServer>& server, const std::string& id) {
+  auto found = event(server, id);
+  Task<ServerResponse> list = found->sVotingListRequest(server, accountFor(server, found->id));
+  ServerResponse reply = run(std::move(list));
+  requireOk(reply, "zelvor-cli votings");
+  return found;
+}
+
+std::shared_ptr<Voting> CliSession::votingOf(const VotingEvent& event, const std::string& votingId) {
+  for (const auto& v : event.votings)
+    if (v && v->id == votingId) return v;
+  throw CliError(ExitStatus::notFound,
+                 "Die Veranstaltung " + event.id + " hat keine Abstimmung \"" + votingId + "\".");
+}
+
+std::shared_ptr<Account> CliSession::accountFor(const std::shared_ptr<ApiServer>& server,
+                                                const std::string& eventId) const {
+  const auto wallet = mc_ ? mc_->wallet : nullptr;
+  return wallet ? wallet->accountForEvent(*server, eventId, true) : nullptr;
+}
+
+void CliSession::pumpUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 1000000 && !done(); ++i) detail::iterateMainContext(true);
+  if (!done()) throw CliError(ExitStatus::failure, "Zeitüberschreitung beim Warten auf eine Antwort.");
+}
+
+}  // namespace zelvor::cli

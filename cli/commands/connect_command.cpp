@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "commands/connect_command.h"
+
+#include <iostream>
+
+#include "argument_parser.h"
+#include "cli_session.h"
+#include "controller/controller_registry.h"
+#include "controller/main_controller.h"
+#include "lot_code_redemption.h"
+#include "objects/api_server.h"
+#include "objects/error_message.h"
+#include "objects/short_code.h"
+#include "objects/voting_event.h"
+#include "objects/wallet.h"
+#include "ui/home/shortcode_controller.h"
+
+namespace zelvor::cli {
+
+std::string ConnectCommand::name() const { return "connect"; }
+std::string ConnectCommand::synopsis() const { return "connect URL|KURZCODE"; }
+std::string ConnectCommand::description() const {
+  return "Verbindet das Profil mit einem Server: eine Adresse (https://…) oder ein Kurzcode wie auf\n"
+         "der Startseite (\"sandbox\", \"sandbox/mv-2025\", \"LOTCODE@sandbox/mv-2025\",\n"
+         "\"LOTCODE@host:port/gruppe/event\"). Nennt der Kurzcode einen Teilnahmecode, wird er eingelöst.\n"
+         "Der Server gilt danach für die folgenden Befehle. Eine Identitätsprüfung über den\n"
+         "Schlüsseldienst eines Servers ist nur im Desktop-Client möglich.";
+}
+
+ExitStatus ConnectCommand::run(CliSession& session, const ArgumentParser& args) {
+  const auto wallet = session.unlockProfile();
+  const auto mc = session.mainController();
+  std::string text = args.positionals().at(0);
+  std::shared_ptr<ApiServer> server;
+  std::shared_ptr<VotingEvent> event;
+  std::string lotCode;
+  if (text.rfind("https://", 0) == 0) {
+    server = wallet->getServerByUrl(text);
+    if (!server) server = std::make_shared<ApiServer>(text);
+    Task<ServerResponse> details = server->requestServerDetails(wallet->wallet);
+    ServerResponse reply = CliSession::run(std::move(details));
+    CliSession::requireOk(reply, "zelvor-cli connect");
+  } else {
+    // The home's short-code field: the same parsing and server resolution.
+    auto shortCodes = ControllerRegistry::instance().put(std::make_shared<ShortCodeController>());
+    Task<std::optional<ErrorMessage>> resolve = shortCodes->getShortCutEnvironment(text);
+    const auto failure = CliSession::run(std::move(resolve));
+    if (failure) {
+      const std::string& shown = failure->displayText;
+      if (shown == ShortCodeController::kInvalid)
+        throw CliError(ExitStatus::inputRefused, "Ungültiger Kurzcode: er nennt keinen Server.");
+      if (shown.rfind(ShortCodeController::kUnknownServer, 0) == 0) throw CliError(ExitStatus::notFound, shown);
+      throw CliError(ExitStatus::serverRefused, shown);
+    }
+    server = shortCodes->currentServer;
+    event = shortCodes->event;
+    if (shortCodes->shortCode) lotCode = shortCodes->shortCode->lotCode;
+    shortCodes->shortCodeTextController->wipe();
+  }
+  if (!wallet->getServerByUrl(server->serverUrl)) {
+    wallet->addServer(server);
+    Task<bool> save = mc->onWalletChanged();
+    if (!CliSession::run(std::move(save)))
+      throw CliError(ExitStatus::failure, "Das Benutzerprofil konnte nicht gespeichert werden.");
+  }
+  session.rememberServer(server->serverUrl);
+  std::cout << "Verbunden mit " << server->serverUrl << std::endl;
+  if (server->registrationRequired())
+    std::cout << "Dieser Server bietet eine Identitätsprüfung an; sie ist nur im Desktop-Client möglich. "
+                 "Teilnahmecodes lassen sich ohne sie einlösen."
+              << std::endl;
+  if (event && !lotCode.empty()) {
+    auto account = LotCodeRedemption::redeem(session, server, event->id, lotCode);
+    std::cout << "Teilnahmecode eingelöst: Veranstaltung \"" << event->name << "\" (" << event->id << ")"
+              << std::endl;
+  } else if (event) {
+    session.rememberEvent(event->id);
+    std::cout << "Veranstaltung: \"" << event->name << "\" (" << event->id << ")" << std::endl;
+  }
+  return ExitStatus::ok;
+}
+
+}  // namespace zelvor::cli

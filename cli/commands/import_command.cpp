@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "commands/import_command.h"
+
+#include <iostream>
+
+#include "argument_parser.h"
+#include "cli_session.h"
+#include "controller/controller_registry.h"
+#include "controller/main_controller.h"
+#include "objects/account.h"
+#include "objects/wallet.h"
+#include "path_file_chooser.h"
+#include "ui/wallet/import_controller.h"
+#include "unlock_navigator.h"
+
+namespace zelvor::cli {
+
+std::string ImportCommand::name() const { return "import"; }
+std::string ImportCommand::synopsis() const { return "import FILE [--password-fd N]"; }
+std::string ImportCommand::description() const {
+  return "Liest ein exportiertes Benutzerprofil aus der Datei, entsperrt es mit seinem Passwort und\n"
+         "speichert es (mit seinen Belegen) auf diesem Gerät. Ein gleichnamig gespeichertes Profil wird\n"
+         "vorher als \"…-ersetzt.txt\" im Datenordner gesichert.";
+}
+
+ExitStatus ImportCommand::run(CliSession& session, const ArgumentParser& args) {
+  session.openStores();
+  session.files()->openPath = args.positionals().at(0);
+  auto controller = ControllerRegistry::instance().put(std::make_shared<ImportController>());
+  controller->initController(0);
+  Task<void> load = controller->_loadWalletFile();
+  CliSession::run(std::move(load));
+  if (controller->errorText) {
+    const std::string text = *controller->errorText == ImportController::kWrongFile
+                                 ? "Die Datei enthält kein lesbares Benutzerprofil."
+                                 : *controller->errorText;
+    throw CliError(ExitStatus::failure, text);
+  }
+  const auto mc = session.mainController();
+  if (!mc->wallet || !controller->wallet || mc->wallet != controller->wallet) {
+    if (session.navigator()->unlockError)
+      throw CliError(ExitStatus::wrongPassword, *session.navigator()->unlockError);
+    throw CliError(ExitStatus::failure, "Die Datei konnte nicht gelesen werden.");
+  }
+  std::cout << "Das Benutzerprofil \"" << mc->wallet->wallet->name << "\" wurde importiert." << std::endl;
+  return ExitStatus::ok;
+}
+
+}  // namespace zelvor::cli

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "commands/redeem_command.h"
+
+#include <iostream>
+
+#include "argument_parser.h"
+#include "cli_session.h"
+#include "lot_code_redemption.h"
+#include "objects/api_server.h"
+
+namespace zelvor::cli {
+
+std::string RedeemCommand::name() const { return "redeem"; }
+std::string RedeemCommand::synopsis() const { return "redeem LOTCODE [--event E] [--server URL]"; }
+std::string RedeemCommand::description() const {
+  return "Löst einen Teilnahmecode für eine Veranstaltung ein (wie \"Anmelden\" im Desktop-Client).\n"
+         "Muster und Prüfziffern der Veranstaltung werden vorher geprüft; ersetzt der Code gültige\n"
+         "Zugangsdaten, wird nachgefragt (--yes bestätigt).";
+}
+std::string RedeemCommand::optionHelp() const { return ""; }
+
+ExitStatus RedeemCommand::run(CliSession& session, const ArgumentParser& args) {
+  session.unlockProfile();
+  const auto server = session.server();
+  const std::string eventId = session.eventId();
+  std::string code = args.positionals().at(0);
+  LotCodeRedemption::redeem(session, server, eventId, code);
+  std::cout << "Teilnahmecode eingelöst: Veranstaltung " << eventId << std::endl;
+  return ExitStatus::ok;
+}
+
+}  // namespace zelvor::cli

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "commands/show_command.h"
+
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "argument_parser.h"
+#include "ballot_loader.h"
+#include "ballot_scale.h"
+#include "cli_session.h"
+#include "objects/account.h"
+#include "objects/comment_rules.h"
+#include "objects/voting.h"
+#include "objects/voting_type.h"
+#include "ui/voting/comment_box_controller.h"
+#include "ui/voting/voting_controller.h"
+
+namespace zelvor::cli {
+
+std::string ShowCommand::name() const { return "show"; }
+std::string ShowCommand::synopsis() const { return "show VOTING [--event E] [--server URL] [--json]"; }
+std::string ShowCommand::description() const {
+  return "Zeigt eine Abstimmung wie ihren Stimmzettel: Art, Status, die Frage, die Werte der Skala\n"
+         "oder wie viele Optionen gewählt werden dürfen, die Optionen mit ihren Kennungen und wo\n"
+         "Kommentare möglich oder erwünscht sind (mit ihrer Höchstlänge).";
+}
+std::string ShowCommand::optionHelp() const { return ""; }
+
+ExitStatus ShowCommand::run(CliSession& session, const ArgumentParser& args) {
+  const auto ballot = BallotLoader::open(session, args.positionals().at(0));
+  Voting& voting = *ballot->voting;
+  const bool multiple = VotingType::isMultipleChoice(voting.type);
+  const auto limit = voting.commentRules ? CommentBoxController::limitOf(voting.commentRules->maxLength) : std::nullopt;
+  const bool voted = ballot->account && ballot->account->isVoted(voting.id);
+  if (args.flag("--json")) {
+    nlohmann::json options = nlohmann::json::array();
+    for (auto& option : voting.options) {
+      nlohmann::json entry{{"id", option.id}, {"name", option.name}};
+      if (voting.commentRules && CommentBoxController::hasOptionBox(voting, option)) {
+        const auto box = CommentBoxController::forOption(*voting.commentRules, option);
+        entry["comment"] = {{"requested", !box.toggleable}};
+      }
+      options.push_back(entry);
+    }
+    nlohmann::json out{{"id", voting.id},      {"title", voting.title},         {"type", voting.type},
+                       {"status", voting.status}, {"voted", voted},           {"question", ballot->votingTileTitle()},
+                       {"canSend", ballot->canSend()}, {"options", options}};
+    if (!BallotScale::values(voting.type).empty()) out["scale"] = BallotScale::values(voting.type);
+    if (multiple) out["maxChoices"] = ballot->requestedVotesCount();
+    out["votingComment"] = CommentBoxController::hasVotingBox(voting);
+    if (limit) out["commentMaxLength"] = *limit;
+    std::cout << out.dump(2) << std::endl;
+    return ExitStatus::ok;
+  }
+  std::cout << voting.title << " (" << voting.id << ")\n"
+            << "Art: " << voting.type << ", Status: " << voting.status << (voted ? ", abgestimmt" : "") << "\n";
+  if (!ballot->canSend()) {
+    std::cout << "Diesen Stimmzettel kann der Client nicht ausfüllen." << std::endl;
+  } else {
+    std::cout << ballot->votingTileTitle();
+    if (!BallotScale::describe(voting.type).empty()) std::cout << " Werte: " << BallotScale::describe(voting.type);
+    std::cout << "\n";
+  }
+  if (CommentBoxController::hasVotingBox(voting)) std::cout << "Kommentar zur Abstimmung möglich (--comment)\n";
+  if (voting.commentRules && voting.commentRules->mandateType == 2 && !voting.commentRules->mandateValues.empty()) {
+    std::cout << "Kommentar zur Option erwünscht bei den Werten:";
+    for (const int64_t v : voting.commentRules->mandateValues) std::cout << " " << v;
+    std::cout << "\n";
+  }
+  if (limit) std::cout << "Kommentare höchstens " << *limit << " Zeichen\n";
+  std::cout << "Optionen:\n";
+  for (auto& option : voting.options) {
+    std::cout << "  " << option.id << "  " << option.name;
+    if (voting.commentRules && CommentBoxController::hasOptionBox(voting, option)) {
+      const auto box = CommentBoxController::forOption(*voting.commentRules, option);
+      std::cout << (box.toggleable ? "  (Kommentar möglich)" : "  (Kommentar erwünscht)");
+    }
+    std::cout << "\n";
+  }
+  if (voting.status != "open") std::cout << "Die Abstimmung ist nicht geöffnet; ihr Ergebnis: zelvor-cli results " << voting.id << "\n";
+  std::cout << std::flush;
+  return ExitStatus::ok;
+}
+
+}  // namespace zelvor::cli

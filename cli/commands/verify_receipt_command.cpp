@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "commands/verify_receipt_command.h"
+
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "argument_parser.h"
+#include "cli_session.h"
+#include "controller/receipt_verifier.h"
+#include "objects/ballot_receipt.h"
+
+namespace zelvor::cli {
+
+std::string VerifyReceiptCommand::name() const { return "verify-receipt"; }
+std::string VerifyReceiptCommand::synopsis() const { return "verify-receipt FILE [--json]"; }
+std::string VerifyReceiptCommand::description() const {
+  return "Prüft einen exportierten Beleg ohne Netz und ohne Profil: die Signatur der Antwort des\n"
+         "Servers, dass sie zum gesendeten Stimmzettel passt, und dessen Signatur.";
+}
+
+ExitStatus VerifyReceiptCommand::run(CliSession& session, const ArgumentParser& args) {
+  static_cast<void>(session);
+  const std::string& path = args.positionals().at(0);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw CliError(ExitStatus::failure, "Die Datei kann nicht gelesen werden: " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string error;
+  const auto receipt = BallotReceipt::fromFileText(text.str(), &error);
+  if (!receipt) throw CliError(ExitStatus::receiptInvalid, "Die Datei ist kein lesbarer Beleg: " + error);
+  const auto check = ReceiptVerifier::verify(*receipt);
+  if (args.flag("--json")) {
+    std::cout << nlohmann::json{{"valid", check.ok()},
+                                {"message", check.message},
+                                {"server", receipt->serverUrl},
+                                {"event", receipt->eventId},
+                                {"voting", receipt->votingId},
+                                {"date", receipt->date}}
+                     .dump(2)
+              << std::endl;
+  } else {
+    std::cout << "Abstimmung: " << receipt->votingId << " (Veranstaltung " << receipt->eventId << ")\n"
+              << "Server: " << receipt->serverUrl << "\n"
+              << "Gesendet: " << receipt->date << "\n"
+              << check.message << std::endl;
+  }
+  return check.ok() ? ExitStatus::ok : ExitStatus::receiptInvalid;
+}
+
+}  // namespace zelvor::cli

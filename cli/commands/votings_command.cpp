@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "commands/votings_command.h"
+
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "argument_parser.h"
+#include "cli_session.h"
+#include "objects/account.h"
+#include "objects/api_server.h"
+#include "objects/voting.h"
+#include "objects/voting_event.h"
+
+namespace zelvor::cli {
+
+std::string VotingsCommand::name() const { return "votings"; }
+std::string VotingsCommand::synopsis() const { return "votings EVENT [--server URL] [--json]"; }
+std::string VotingsCommand::description() const {
+  return "Listet die Abstimmungen einer Veranstaltung mit Art und Status; \"abgestimmt\" markiert die,\n"
+         "für die das Profil einen bestätigten Stimmzettel gesendet hat. Die Veranstaltung gilt danach\n"
+         "für show, vote, results und receipts.";
+}
+std::string VotingsCommand::optionHelp() const { return ""; }
+
+ExitStatus VotingsCommand::run(CliSession& session, const ArgumentParser& args) {
+  session.unlockProfile();
+  const auto server = session.server();
+  const auto event = session.votings(server, args.positionals().at(0));
+  const auto account = session.accountFor(server, event->id);
+  session.rememberEvent(event->id);
+  if (args.flag("--json")) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& v : event->votings)
+      list.push_back({{"id", v->id},
+                      {"title", v->title},
+                      {"type", v->type},
+                      {"status", v->status},
+                      {"voted", account && account->isVoted(v->id)}});
+    std::cout << nlohmann::json{{"event", event->id}, {"name", event->name}, {"credentials", account != nullptr},
+                                {"votings", list}}
+                     .dump(2)
+              << std::endl;
+    return ExitStatus::ok;
+  }
+  std::cout << event->name << " (" << event->id << ")" << std::endl;
+  if (!account) std::cout << "Keine Zugangsdaten: abstimmen erst nach \"zelvor-cli redeem LOTCODE\"." << std::endl;
+  for (const auto& v : event->votings) {
+    std::cout << "  " << v->id << "  " << v->title << "  [" << v->type << ", " << v->status << "]";
+    if (account && account->isVoted(v->id)) std::cout << "  abgestimmt";
+    std::cout << std::endl;
+  }
+  return ExitStatus::ok;
+}
+
+}  // namespace zelvor::cli
