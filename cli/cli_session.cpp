@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli_session.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "argument_parser.h"
@@ -23,7 +24,6 @@
 #include "terminal_dialogs.h"
 #include "ui/routes.h"
 #include "unlock_navigator.h"
-#include "utils/crypt/my_ec_crypt.h"
 #include "utils/kvstore/kv_store.h"
 
 namespace zelvor::cli {
@@ -88,21 +88,16 @@ void CliSession::openStores() {
 
 std::shared_ptr<Wallet> CliSession::unlockProfile() {
   openStores();
-  const auto wallets = mc_->walletsInBox();
-  if (wallets.empty())
+  const auto profiles = storedProfiles();
+  if (profiles.empty())
     throw CliError(ExitStatus::notFound, "Es gibt noch kein Benutzerprofil. Lege eines an: zelvor-cli create NAME");
   std::shared_ptr<Wallet> chosen;
   if (const auto name = args_.value("--profile")) {
-    for (const auto& w : wallets)
-      if (w->wallet && (w->wallet->name == *name || profileId(*w) == *name)) chosen = w;
+    for (const auto& p : profiles)
+      if (p.wallet->wallet->name == *name || p.id == *name) chosen = p.wallet;
     if (!chosen) throw CliError(ExitStatus::notFound, "Kein Benutzerprofil mit dem Namen \"" + *name + "\".");
   } else {
-    const auto last = mc_->appBox ? mc_->appBox->getValue(AppBoxEnum::lastWallet) : std::nullopt;
-    if (last && last->isText())
-      for (const auto& w : wallets)
-        if (profileId(*w) == last->asText()) chosen = w;
-    // Without a last profile: the most recently used one.
-    if (!chosen) chosen = wallets.front();
+    chosen = defaultProfile()->wallet;
   }
   Task<std::optional<bool>> page = navigator_->push<DecryptWalletRoute>(chosen);
   const auto unlocked = run(std::move(page));
@@ -113,10 +108,31 @@ std::shared_ptr<Wallet> CliSession::unlockProfile() {
   return chosen;
 }
 
-std::string CliSession::profileId(const Wallet& wallet) {
-  if (const auto id = wallet.walletId()) return *id;
-  const auto key = wallet.wallet ? wallet.wallet->publicKeyX() : std::nullopt;
-  return key ? MyEcCrypt::hashFromPublicKeyX(*key) : "";
+std::vector<CliSession::StoredProfile> CliSession::storedProfiles() {
+  openStores();
+  std::vector<StoredProfile> result;
+  for (const auto& key : mc_->walletsBox->keys()) {
+    const auto value = mc_->walletsBox->get(key);
+    if (!value || !value->isText()) continue;
+    if (auto w = Wallet::fromYaml(value->asText()); w && w->wallet) result.push_back({key, std::move(w)});
+  }
+  std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
+    const auto& da = a.wallet->wallet->dateU;
+    const auto& db = b.wallet->wallet->dateU;
+    if (!da || !db) return da.has_value() && !db.has_value();
+    return *da > *db;
+  });
+  return result;
+}
+
+std::optional<CliSession::StoredProfile> CliSession::defaultProfile() {
+  const auto profiles = storedProfiles();
+  if (profiles.empty()) return std::nullopt;
+  const auto last = mc_->appBox ? mc_->appBox->getValue(AppBoxEnum::lastWallet) : std::nullopt;
+  if (last && last->isText())
+    for (const auto& p : profiles)
+      if (p.id == last->asText()) return p;
+  return profiles.front();
 }
 
 std::optional<std::string> CliSession::remembered(const char* key) const {
@@ -190,6 +206,7 @@ std::shared_ptr<VotingEvent> CliSession::votings(const std::shared_ptr<ApiServer
   Task<ServerResponse> list = found->sVotingListRequest(server, accountFor(server, found->id));
   ServerResponse reply = run(std::move(list));
   requireOk(reply, "zelvor-cli votings");
+  rememberEvent(found->id);
   return found;
 }
 

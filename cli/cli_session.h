@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "async/async.h"
 #include "cli_error.h"
@@ -49,8 +50,15 @@ class CliSession {
   std::shared_ptr<MainController> mainController() const { return mc_; }
   // openStores, then unlocks the chosen profile and makes it current.
   std::shared_ptr<Wallet> unlockProfile();
-  // A stored profile's id, also while it is locked (the key of its entry in the profile store).
-  static std::string profileId(const Wallet& wallet);
+  // The stored profiles with their ids (the keys of the profile store), most recently used
+  // first, as MainController::walletsInBox orders them.
+  struct StoredProfile {
+    std::string id;
+    std::shared_ptr<Wallet> wallet;
+  };
+  std::vector<StoredProfile> storedProfiles();
+  // The profile a command takes without --profile: the last one used, else the most recent.
+  std::optional<StoredProfile> defaultProfile();
   // The password source of this run (--password-fd N or the terminal).
   const PasswordReader& passwords() const { return *passwords_; }
 
@@ -70,7 +78,8 @@ class CliSession {
   std::string eventId();
   // The event with its details and rules from the server.
   std::shared_ptr<VotingEvent> event(const std::shared_ptr<ApiServer>& server, const std::string& id);
-  // The event with its votings as the voting list fetches them (signed by the event account).
+  // The event with its votings as the voting list fetches them (signed by the event account);
+  // it becomes the event used last.
   std::shared_ptr<VotingEvent> votings(const std::shared_ptr<ApiServer>& server, const std::string& id);
   // The voting of the event; CliError(notFound) when the event has none of that id.
   static std::shared_ptr<Voting> votingOf(const VotingEvent& event, const std::string& votingId);

@@ -5,6 +5,7 @@
 #include "controller/controller_registry.h"
 #include "objects/account.h"
 #include "objects/api_server.h"
+#include "objects/error_message.h"
 #include "objects/voting_event.h"
 #include "password_reader.h"
 #include "terminal_dialogs.h"
@@ -34,7 +35,9 @@ std::shared_ptr<Account> LotCodeRedemption::redeem(CliSession& session, const st
   controller->onLotPageClosed();
   if (session.dialogs()->declined())
     throw CliError(ExitStatus::inputRefused, "Der Teilnahmecode wurde nicht eingelöst.");
-  CliSession::requireOk(controller->serverResponse, "zelvor-cli redeem");
+  // On success the controller keeps a fresh response; a refusal keeps the server's.
+  if (controller->serverResponse.errorMessage())
+    throw CliError(ExitStatus::serverRefused, ErrorMessage(controller->serverResponse).displayText);
   auto account = session.accountFor(server, event->id);
   if (!account) throw CliError(ExitStatus::failure, "Die Zugangsdaten konnten nicht gespeichert werden.");
   session.rememberEvent(event->id);

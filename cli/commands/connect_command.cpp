@@ -13,6 +13,7 @@
 #include "objects/short_code.h"
 #include "objects/voting_event.h"
 #include "objects/wallet.h"
+#include "ui/api_server/api_server_controller.h"
 #include "ui/home/shortcode_controller.h"
 
 namespace zelvor::cli {
@@ -37,6 +38,17 @@ ExitStatus ConnectCommand::run(CliSession& session, const ArgumentParser& args) 
   if (text.rfind("https://", 0) == 0) {
     server = wallet->getServerByUrl(text);
     if (!server) server = std::make_shared<ApiServer>(text);
+    Task<ServerResponse> details = server->requestServerDetails(wallet->wallet);
+    ServerResponse reply = CliSession::run(std::move(details));
+    CliSession::requireOk(reply, "zelvor-cli connect");
+  } else if (text.find_first_of("@/.") == std::string::npos) {
+    // A server's short name: picked from the list the server choice shows.
+    auto choice = ControllerRegistry::instance().put(std::make_shared<ApiServerController>());
+    Task<void> list = choice->_createServerList();
+    CliSession::run(std::move(list));
+    for (const auto& offered : choice->servers)
+      if (offered->shortCode == text) server = offered;
+    if (!server) throw CliError(ExitStatus::notFound, std::string(ShortCodeController::kUnknownServer) + text);
     Task<ServerResponse> details = server->requestServerDetails(wallet->wallet);
     ServerResponse reply = CliSession::run(std::move(details));
     CliSession::requireOk(reply, "zelvor-cli connect");

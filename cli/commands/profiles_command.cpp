@@ -6,9 +6,7 @@
 
 #include "argument_parser.h"
 #include "cli_session.h"
-#include "controller/main_controller.h"
 #include "objects/account.h"
-#include "objects/storage/app_box.h"
 #include "objects/wallet.h"
 
 namespace zelvor::cli {
@@ -21,32 +19,26 @@ std::string ProfilesCommand::description() const {
 }
 
 ExitStatus ProfilesCommand::run(CliSession& session, const ArgumentParser& args) {
-  session.openStores();
-  const auto mc = session.mainController();
-  const auto wallets = mc->walletsInBox();
-  const auto last = mc->appBox ? mc->appBox->getValue(AppBoxEnum::lastWallet) : std::nullopt;
-  const std::string lastId = last && last->isText() ? last->asText() : "";
-  // The profile a command takes without --profile: the last one, else the most recent.
-  std::string defaultId = wallets.empty() ? "" : CliSession::profileId(*wallets.front());
-  for (const auto& w : wallets)
-    if (CliSession::profileId(*w) == lastId) defaultId = lastId;
+  const auto profiles = session.storedProfiles();
+  const auto chosen = session.defaultProfile();
+  const std::string defaultId = chosen ? chosen->id : "";
   if (args.flag("--json")) {
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& w : wallets)
+    for (const auto& [id, w] : profiles)
       list.push_back({{"name", w->wallet->name},
-                      {"id", CliSession::profileId(*w)},
+                      {"id", id},
                       {"servers", w->servers.size()},
-                      {"default", CliSession::profileId(*w) == defaultId}});
+                      {"default", id == defaultId}});
     std::cout << nlohmann::json{{"profiles", list}}.dump(2) << std::endl;
     return ExitStatus::ok;
   }
-  if (wallets.empty()) {
+  if (profiles.empty()) {
     std::cout << "Keine Benutzerprofile gespeichert." << std::endl;
     return ExitStatus::ok;
   }
-  for (const auto& w : wallets)
-    std::cout << (CliSession::profileId(*w) == defaultId ? "* " : "  ") << w->wallet->name << "  ("
-              << CliSession::profileId(*w) << ")" << std::endl;
+  for (const auto& [id, w] : profiles)
+    std::cout << (id == defaultId ? "* " : "  ") << w->wallet->name << "  ("
+              << id << ")" << std::endl;
   return ExitStatus::ok;
 }
 
