@@ -48,6 +48,11 @@ ExitStatus ShowCommand::run(CliSession& session, const ArgumentParser& args) {
     if (!BallotScale::values(voting.type).empty()) out["scale"] = BallotScale::values(voting.type);
     if (multiple) out["maxChoices"] = ballot->requestedVotesCount();
     out["votingComment"] = CommentBoxController::hasVotingBox(voting);
+    // A comment is asked for every option (mandateType 1) or for the values listed (2).
+    if (voting.commentRules)
+      out["commentRules"] = {{"acceptance", voting.commentRules->acceptance},
+                             {"mandateType", voting.commentRules->mandateType},
+                             {"mandateValues", voting.commentRules->mandateValues}};
     if (limit) out["commentMaxLength"] = *limit;
     std::cout << out.dump(2) << std::endl;
     return ExitStatus::ok;

@@ -1,0 +1,273 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""zelvor-cli against its own sandbox: a whole participation (profile, connect, lot code with a
+wrong and a right check digit, a ballot in every open demo voting, the result after the
+organiser closes one, receipts verified), the refusal while a desktop client holds the data
+folder, a wrong password, and --help of every command. Passwords and lot codes never appear in
+any output. Arguments: the zelvor-cli binary, the zelvor_sandbox binary, the assets folder."""
+import fcntl
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CLI, SANDBOX, ASSETS = sys.argv[1], sys.argv[2], sys.argv[3]
+PASSWORD = "Sehr-geheim 42 ü"
+
+
+class Sandbox:
+    def __init__(self, folder):
+        self.data = os.path.join(folder, "sandbox")
+        self.admin("init")
+        self.proc = subprocess.Popen([SANDBOX, "serve", "--data", self.data, "--port", "0"],
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        line = self.proc.stdout.readline()
+        m = re.match(r"listening on (https://127\.0\.0\.1:\d+)$", line.strip())
+        if not m:
+            raise AssertionError("no listening line: " + line)
+        self.url = m.group(1)
+
+    def admin(self, *args):
+        out = subprocess.run([SANDBOX, args[0], "--data", self.data, *args[1:]], capture_output=True, text=True,
+                             timeout=120)
+        if out.returncode != 0:
+            raise AssertionError(f"{args} failed: {out.stderr}")
+        return out.stdout
+
+    def lot_codes(self, event, count=1):
+        return self.admin("issue-lot-codes", "--event", event, "--count", str(count)).split()
+
+    def stop(self):
+        self.proc.send_signal(signal.SIGTERM)
+        self.proc.wait(timeout=30)
+        self.proc.stdout.close()
+
+
+def wrong_check_digit(code):
+    last = code[-1]
+    return code[:-1] + ("1" if last != "1" else "2")
+
+
+class CliTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="zelvor-cli-test-")
+        cls.sandbox = Sandbox(cls.tmp)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sandbox.stop()
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(dir=self.tmp)
+        self.home = os.path.join(self.folder, "home")
+        os.makedirs(self.home)
+        self.data = os.path.join(self.folder, "data")
+        self.env = dict(os.environ, HOME=self.home, ZELVOR_DATA_DIR=self.data,
+                        ZELVOR_CA_FILE=os.path.join(self.sandbox.data, "ca.pem"),
+                        ZELVOR_SERVER_LIST_URL=self.sandbox.url + "/server-list", ZELVOR_ASSETS_DIR=ASSETS)
+        self.outputs = []
+        self.secrets = [PASSWORD]
+
+    def tearDown(self):
+        for text in self.outputs:
+            for secret in self.secrets:
+                self.assertNotIn(secret, text, "a secret reached the output")
+
+    def cli(self, *args, password=None, expect=0):
+        """Runs zelvor-cli; a password goes through a pipe (--password-fd)."""
+        pass_fds = ()
+        read_end = None
+        if password is not None:
+            read_end, write_end = os.pipe()
+            os.write(write_end, (password + "\n").encode())
+            os.close(write_end)
+            pass_fds = (read_end,)
+            args = (*args, "--password-fd", str(read_end))
+        try:
+            out = subprocess.run([CLI, *args], env=self.env, capture_output=True, text=True, timeout=180,
+                                 stdin=subprocess.DEVNULL, pass_fds=pass_fds)
+        finally:
+            if read_end is not None:
+                os.close(read_end)
+        self.outputs += [out.stdout, out.stderr]
+        if expect is not None:
+            self.assertEqual(out.returncode, expect, f"{args}: {out.stdout}\n{out.stderr}")
+        return out
+
+    def json_of(self, *args):
+        return json.loads(self.cli(*args, "--json", password=PASSWORD).stdout)
+
+    def create_profile(self, name="Anna"):
+        out = self.cli("create", name, password=PASSWORD)
+        self.assertIn(name, out.stdout)
+
+    # --- help and wrong use ---
+
+    def test_help_of_every_command_on_stdout(self):
+        overall = self.cli("--help")
+        self.assertEqual(overall.stderr, "")
+        commands = re.findall(r"^  ([a-z-]+) ", overall.stdout.split("Befehle:")[1].split("\n\n")[0], re.M)
+        self.assertEqual(len(commands), 14, overall.stdout)
+        for command in commands:
+            with self.subTest(command=command):
+                out = self.cli(command, "--help")
+                self.assertTrue(out.stdout.startswith("Aufruf: zelvor-cli " + command), out.stdout)
+                self.assertIn("Exit-Status:", out.stdout)
+                self.assertEqual(out.stderr, "")
+        # Help needs no data folder: nothing was made.
+        self.assertFalse(os.path.exists(self.data))
+        for args in [(), ("abstimmen",), ("profiles", "--gibtsnicht"), ("redeem",), ("votings", "a", "b"),
+                     ("create", "Anna", "--password", "x")]:
+            with self.subTest(args=args):
+                out = self.cli(*args, expect=2)
+                self.assertEqual(out.stdout, "")
+                self.assertIn("Aufruf: zelvor-cli", out.stderr)
+
+    # --- refusals ---
+
+    def test_refused_while_the_desktop_client_holds_the_data_folder(self):
+        self.create_profile()
+        os.makedirs(self.data, exist_ok=True)
+        # The desktop client's way: an exclusive flock on instance.lock for its whole run.
+        fd = os.open(os.path.join(self.data, "instance.lock"), os.O_WRONLY | os.O_CREAT, 0o600)
+        try:
+            fcntl.flock(fd, fcntl.LOCK_EX)
+            for args, password in [(("profiles",), None), (("votings", "mv-2025"), PASSWORD),
+                                   (("create", "Bert"), PASSWORD)]:
+                with self.subTest(args=args):
+                    out = self.cli(*args, password=password, expect=3)
+                    self.assertIn("vom Zelvor-Vote-Client verwendet", out.stderr)
+                    self.assertEqual(out.stdout, "")
+        finally:
+            os.close(fd)
+        self.assertEqual([p["name"] for p in self.json_of("profiles")["profiles"]], ["Anna"])
+
+    def test_wrong_password_is_refused(self):
+        self.create_profile()
+        self.secrets.append("verkehrt-123")
+        out = self.cli("export", os.path.join(self.folder, "x.txt"), password="verkehrt-123", expect=4)
+        self.assertIn("Passwort falsch", out.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "x.txt")))
+        self.cli("connect", "sandbox", password="verkehrt-123", expect=4)
+
+    # --- the whole participation ---
+
+    def test_whole_participation(self):
+        self.create_profile()
+        profiles = self.json_of("profiles")["profiles"]
+        self.assertEqual(len(profiles), 1)
+        self.assertTrue(profiles[0]["default"])
+
+        self.assertIn(self.sandbox.url, self.cli("connect", "sandbox", password=PASSWORD).stdout)
+        servers = self.json_of("servers")["servers"]
+        self.assertEqual([s["url"] for s in servers if s["current"]], [self.sandbox.url])
+        events = self.json_of("events", "--group", "tsv-birkenau")
+        self.assertIn("mv-2025", [e["id"] for e in events["events"]])
+        self.assertIn("wg-lindenpark", [g["id"] for g in events["groups"]])
+
+        # A lot code whose check digit is wrong never reaches the server; the right one is redeemed.
+        code = self.sandbox.lot_codes("mv-2025")[0]
+        self.secrets.append(code)
+        out = self.cli("redeem", wrong_check_digit(code), "--event", "mv-2025", password=PASSWORD, expect=6)
+        self.assertIn("Prüfziffern", out.stderr)
+        self.assertFalse(self.json_of("votings", "mv-2025")["credentials"])
+        self.cli("redeem", code, "--event", "mv-2025", "--verbose", password=PASSWORD)
+        listing = self.json_of("votings", "mv-2025")
+        self.assertTrue(listing["credentials"])
+        open_votings = [v for v in listing["votings"] if v["status"] == "open"]
+        self.assertEqual(len(open_votings), 7)
+
+        # An incomplete ballot is not sent without the confirmation (no terminal here).
+        consensus = next(v for v in open_votings if v["type"] == "consensus-10")
+        ballot = self.json_of("show", consensus["id"])
+        out = self.cli("vote", consensus["id"], "--option", ballot["options"][0]["id"] + "=2", password=PASSWORD,
+                       expect=6)
+        self.assertIn("nicht vollständig ausgefüllt", out.stderr)
+        out = self.cli("vote", consensus["id"], "--option", ballot["options"][0]["id"] + "=11", password=PASSWORD,
+                       expect=6)
+        self.assertIn("nicht möglich", out.stderr)
+        self.assertFalse(any(v["voted"] for v in self.json_of("votings", "mv-2025")["votings"]))
+
+        # A ballot in every open voting, each filled in as its scale allows.
+        for voting in open_votings:
+            with self.subTest(voting=voting["id"]):
+                shown = self.json_of("show", voting["id"])
+                self.assertTrue(shown["canSend"])
+                args = ["vote", voting["id"], "--yes"]
+                options = shown["options"]
+                if shown["type"] == "single-choice":
+                    chosen = {options[-1]["id"]: 1}
+                elif shown["type"].startswith("multiple-choice"):
+                    chosen = {options[0]["id"]: 1}
+                else:
+                    chosen = {option["id"]: 1 for option in options}
+                for option_id, value in chosen.items():
+                    word = "ja" if shown["type"] == "yes-no-rating" else str(value)
+                    args += ["--option", f"{option_id}={word}"]
+                # A comment where the rules ask for one: on every option, or for the values listed.
+                rules = shown.get("commentRules", {})
+                for option in options:
+                    asked = option.get("comment", {}).get("requested") or (
+                        rules.get("mandateType") == 2 and chosen.get(option["id"]) in rules.get("mandateValues", []))
+                    if asked:
+                        args += ["--option-comment", option["id"] + "=Begründung"]
+                out = self.cli(*args, password=PASSWORD)
+                self.assertIn("vom Server bestätigt", out.stdout)
+        self.assertTrue(all(v["voted"] for v in self.json_of("votings", "mv-2025")["votings"]
+                            if v["status"] == "open"))
+
+        # The organiser closes one voting: its result counts this ballot.
+        closed = next(v for v in open_votings if v["type"] == "yes-no-rating")
+        self.cli("results", closed["id"], password=PASSWORD, expect=6)
+        self.sandbox.admin("close", "--voting", closed["id"])
+        result = self.json_of("results", closed["id"])
+        self.assertEqual(result["status"], "closed")
+        self.assertIn("1", result["participants"])
+        self.assertTrue(any(c["value"] == 1 and c["count"] == 1 for o in result["options"] for c in o["chart"]),
+                        result)
+        self.assertIn("Zusammenfassung der Auswertung", self.cli("results", closed["id"], password=PASSWORD).stdout)
+
+        # Every ballot left a receipt that verifies; one saved to a file verifies offline, a
+        # changed one does not.
+        receipts = self.json_of("receipts")["receipts"]
+        self.assertEqual(sorted(r["voting"] for r in receipts), sorted(v["id"] for v in open_votings))
+        self.assertTrue(all(r["valid"] for r in receipts))
+        saved = os.path.join(self.folder, "beleg.txt")
+        self.cli("receipts", closed["id"], "--save", saved, password=PASSWORD)
+        out = self.cli("verify-receipt", saved)
+        self.assertIn("Der Beleg ist gültig", out.stdout)
+        self.assertTrue(json.loads(self.cli("verify-receipt", saved, "--json").stdout)["valid"])
+        with open(saved, encoding="utf-8") as f:
+            text = f.read()
+        changed = os.path.join(self.folder, "geaendert.txt")
+        with open(changed, "w", encoding="utf-8") as f:
+            self.assertIn("vote: 1", text)
+            f.write(text.replace("vote: 1", "vote: 0", 1))
+        self.cli("verify-receipt", changed, expect=7)
+
+    def test_export_and_import_carry_profile_and_receipts(self):
+        self.create_profile()
+        self.cli("connect", "ohne-pruefung", password=PASSWORD)
+        export = os.path.join(self.folder, "profil.txt")
+        self.assertIn(export, self.cli("export", export, password=PASSWORD).stdout)
+        with open(export, encoding="utf-8") as f:
+            self.assertNotIn(PASSWORD, f.read())
+        # Into a fresh data folder.
+        self.env["ZELVOR_DATA_DIR"] = os.path.join(self.folder, "data-b")
+        self.cli("import", export, password="nicht es", expect=4)
+        self.assertEqual(self.json_of("profiles")["profiles"], [])
+        self.cli("import", export, password=PASSWORD)
+        profiles = self.json_of("profiles")["profiles"]
+        self.assertEqual([(p["name"], p["servers"]) for p in profiles], [("Anna", 1)])
+        self.cli("import", os.path.join(self.folder, "fehlt.txt"), password=PASSWORD, expect=1)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
