@@ -25,7 +25,8 @@ void ArgumentParser::parse(const std::vector<std::string>& args) {
     const auto eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
     if (knownFlags_.count(name)) {
-      if (eq != std::string::npos) throw CliError(ExitStatus::usage, "Die Option " + name + " nimmt keinen Wert.");
+      if (eq != std::string::npos)
+        throw CliError(ExitStatus::usage, "Die Option " + name + " nimmt keinen Wert.");
       flags_.insert(name);
       continue;
     }

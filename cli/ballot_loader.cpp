@@ -18,7 +18,8 @@ std::shared_ptr<VotingController> BallotLoader::open(CliSession& session, const 
   auto controller = ControllerRegistry::instance().put(std::make_shared<VotingController>());
   controller->initController(server, session.accountFor(server, event->id), voting, event, 0);
   CliSession::pumpUntil([&] { return !controller->serverResponse.waiting; });
-  if (controller->errorMessage) throw CliError(ExitStatus::serverRefused, controller->errorMessage->displayText);
+  if (controller->errorMessage)
+    throw CliError(ExitStatus::serverRefused, controller->errorMessage->displayText);
   return controller;
 }
 

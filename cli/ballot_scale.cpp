@@ -10,7 +10,9 @@ namespace zelvor::cli {
 
 namespace {
 
-bool isYesNo(const std::string& type) { return type == "yes-no-rating"; }
+bool isYesNo(const std::string& type) {
+  return type == "yes-no-rating";
+}
 
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -51,7 +53,8 @@ std::optional<int64_t> BallotScale::parse(const std::string& type, const std::st
     value = 1;
   } else if (isYesNo(type) && (word == "nein" || word == "n")) {
     value = 0;
-  } else if (!word.empty() && std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isdigit(c); }) &&
+  } else if (!word.empty() &&
+             std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isdigit(c); }) &&
              word.size() < 6) {
     value = std::stoll(word);
   }

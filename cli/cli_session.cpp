@@ -65,7 +65,9 @@ CliSession::~CliSession() {
   Platform::instance() = Platform{};
 }
 
-bool CliSession::json() const { return args_.flag("--json"); }
+bool CliSession::json() const {
+  return args_.flag("--json");
+}
 
 void CliSession::openStores() {
   if (mc_) return;
@@ -90,7 +92,8 @@ std::shared_ptr<Wallet> CliSession::unlockProfile() {
   openStores();
   const auto profiles = storedProfiles();
   if (profiles.empty())
-    throw CliError(ExitStatus::notFound, "Es gibt noch kein Benutzerprofil. Lege eines an: zelvor-cli create NAME");
+    throw CliError(ExitStatus::notFound,
+                   "Es gibt noch kein Benutzerprofil. Lege eines an: zelvor-cli create NAME");
   std::shared_ptr<Wallet> chosen;
   if (const auto name = args_.value("--profile")) {
     for (const auto& p : profiles)
@@ -104,7 +107,8 @@ std::shared_ptr<Wallet> CliSession::unlockProfile() {
   if (unlocked != true)
     throw CliError(ExitStatus::wrongPassword, navigator_->unlockError.value_or("Passwort falsch"));
   run(mc_->onWalletDecrypted(chosen));
-  if (mc_->wallet != chosen) throw CliError(ExitStatus::failure, "Das Benutzerprofil konnte nicht geöffnet werden.");
+  if (mc_->wallet != chosen)
+    throw CliError(ExitStatus::failure, "Das Benutzerprofil konnte nicht geöffnet werden.");
   return chosen;
 }
 
@@ -146,17 +150,23 @@ void CliSession::remember(const char* key, const std::string& value) {
   if (!mc_ || !mc_->userBox || !mc_->userBox->box) return;
   auto& box = *mc_->userBox->box;
   if (!box.put(key, Value(value)) || !box.flush())
-    throw CliError(ExitStatus::failure, "Der Datenspeicher des Benutzerprofils konnte nicht geschrieben werden.");
+    throw CliError(ExitStatus::failure,
+                   "Der Datenspeicher des Benutzerprofils konnte nicht geschrieben werden.");
 }
 
-void CliSession::rememberServer(const std::string& url) { remember(kServerKey, url); }
-void CliSession::rememberEvent(const std::string& eventId) { remember(kEventKey, eventId); }
+void CliSession::rememberServer(const std::string& url) {
+  remember(kServerKey, url);
+}
+void CliSession::rememberEvent(const std::string& eventId) {
+  remember(kEventKey, eventId);
+}
 
 void CliSession::requireOk(ServerResponse& response, const std::string& what) {
   if (response.isOk(what)) return;
   const ErrorMessage error(response);
-  throw CliError(ExitStatus::serverRefused,
-                 error.displayText.empty() ? std::string("Der Server hat die Anfrage abgelehnt.") : error.displayText);
+  throw CliError(ExitStatus::serverRefused, error.displayText.empty()
+                                                ? std::string("Der Server hat die Anfrage abgelehnt.")
+                                                : error.displayText);
 }
 
 std::string CliSession::currentServerUrl() {
@@ -165,7 +175,8 @@ std::string CliSession::currentServerUrl() {
   if (const auto given = args_.value("--server")) return *given;
   if (const auto last = remembered(kServerKey)) return *last;
   if (wallet->servers.size() == 1) return wallet->servers.front()->serverUrl;
-  throw CliError(ExitStatus::notFound, "Kein Server verbunden. Verbinde Dich zuerst: zelvor-cli connect URL|KURZCODE");
+  throw CliError(ExitStatus::notFound,
+                 "Kein Server verbunden. Verbinde Dich zuerst: zelvor-cli connect URL|KURZCODE");
 }
 
 std::shared_ptr<ApiServer> CliSession::server() {
@@ -174,7 +185,8 @@ std::shared_ptr<ApiServer> CliSession::server() {
   std::shared_ptr<ApiServer> server;
   for (const auto& held : wallet->servers)
     if (ApiServer::sameUrl(held->serverUrl, url)) server = held;
-  if (!server) throw CliError(ExitStatus::notFound, "Mit diesem Server ist das Profil nicht verbunden: " + url);
+  if (!server)
+    throw CliError(ExitStatus::notFound, "Mit diesem Server ist das Profil nicht verbunden: " + url);
   server->loadAccountsFromWallet(*wallet);
   Task<ServerResponse> details = server->requestServerDetails(wallet->wallet);
   ServerResponse reply = run(std::move(details));
@@ -189,19 +201,21 @@ std::string CliSession::eventId() {
   throw CliError(ExitStatus::usage, "Welche Veranstaltung? Gib sie mit --event EVENT an.");
 }
 
-std::shared_ptr<VotingEvent> CliSession::event(const std::shared_ptr<ApiServer>& server, const std::string& id) {
+std::shared_ptr<VotingEvent> CliSession::event(const std::shared_ptr<ApiServer>& server,
+                                               const std::string& id) {
   auto event = std::make_shared<VotingEvent>(id);
   Task<ServerResponse> details = event->sEventDetailsRequest(server, accountFor(server, id));
   ServerResponse reply = run(std::move(details));
   if (!reply.isOk("zelvor-cli event")) {
     const ErrorMessage error(reply);
-    throw CliError(ExitStatus::notFound, "Die Veranstaltung \"" + id + "\" ist auf dem Server nicht zu finden: " +
-                                             error.displayText);
+    throw CliError(ExitStatus::notFound, "Die Veranstaltung \"" + id +
+                                             "\" ist auf dem Server nicht zu finden: " + error.displayText);
   }
   return event;
 }
 
-std::shared_ptr<VotingEvent> CliSession::votings(const std::shared_ptr<ApiServer>& server, const std::string& id) {
+std::shared_ptr<VotingEvent> CliSession::votings(const std::shared_ptr<ApiServer>& server,
+                                                 const std::string& id) {
   auto found = event(server, id);
   Task<ServerResponse> list = found->sVotingListRequest(server, accountFor(server, found->id));
   ServerResponse reply = run(std::move(list));

@@ -84,7 +84,8 @@ class CliSession {
   // The voting of the event; CliError(notFound) when the event has none of that id.
   static std::shared_ptr<Voting> votingOf(const VotingEvent& event, const std::string& votingId);
   // The profile's usable account for the event on the server (nullptr when it has none).
-  std::shared_ptr<Account> accountFor(const std::shared_ptr<ApiServer>& server, const std::string& eventId) const;
+  std::shared_ptr<Account> accountFor(const std::shared_ptr<ApiServer>& server,
+                                      const std::string& eventId) const;
 
   // A reply that failed becomes CliError(serverRefused) with the screens' text.
   static void requireOk(ServerResponse& response, const std::string& what);

@@ -80,7 +80,8 @@ std::string CommandTable::commandHelp(const Command& command) {
     text += "  --server URL       der Server (sonst der zuletzt mit connect verbundene)\n";
   if (command.valueOptions().count("--event"))
     text += "  --event EVENT      die Veranstaltung (sonst die zuletzt verwendete)\n";
-  if (command.flags().count("--json")) text += "  --json             eine JSON-Ausgabe auf der Standardausgabe\n";
+  if (command.flags().count("--json"))
+    text += "  --json             eine JSON-Ausgabe auf der Standardausgabe\n";
   text += kCommonOptions;
   text += "\n" + exitStatusTable();
   return text;

@@ -8,17 +8,19 @@ namespace zelvor::cli {
 
 enum class ExitStatus : int {
   ok = 0,
-  failure = 1,        // anything else: a store that cannot be written, a file that cannot be read
-  usage = 2,          // wrong use: unknown command or option, missing argument
-  locked = 3,         // the data folder is in use by a running desktop client
-  wrongPassword = 4,  // the profile's password is wrong
-  serverRefused = 5,  // the server refused the request or could not be reached
-  inputRefused = 6,   // the rules refuse the input: check digits, a value outside the scale, no confirmation
-  receiptInvalid = 7, // the receipt does not verify
-  notFound = 8,       // no such profile, server, event or voting
+  failure = 1,         // anything else: a store that cannot be written, a file that cannot be read
+  usage = 2,           // wrong use: unknown command or option, missing argument
+  locked = 3,          // the data folder is in use by a running desktop client
+  wrongPassword = 4,   // the profile's password is wrong
+  serverRefused = 5,   // the server refused the request or could not be reached
+  inputRefused = 6,    // the rules refuse the input: check digits, a value outside the scale, no confirmation
+  receiptInvalid = 7,  // the receipt does not verify
+  notFound = 8,        // no such profile, server, event or voting
 };
 
-inline int code(ExitStatus status) { return static_cast<int>(status); }
+inline int code(ExitStatus status) {
+  return static_cast<int>(status);
+}
 
 // The table as --help shows it.
 inline std::string exitStatusTable() {

@@ -14,7 +14,8 @@
 
 namespace zelvor::cli {
 
-std::shared_ptr<Account> LotCodeRedemption::redeem(CliSession& session, const std::shared_ptr<ApiServer>& server,
+std::shared_ptr<Account> LotCodeRedemption::redeem(CliSession& session,
+                                                   const std::shared_ptr<ApiServer>& server,
                                                    const std::string& eventId, std::string& code) {
   auto event = session.event(server, eventId);
   auto controller = ControllerRegistry::instance().put(std::make_shared<EventController>());
@@ -26,9 +27,11 @@ std::shared_ptr<Account> LotCodeRedemption::redeem(CliSession& session, const st
     const std::string pattern = controller->lotCodePattern();
     controller->onLotPageClosed();
     throw CliError(ExitStatus::inputRefused,
-                   pattern.empty() ? "Der Teilnahmecode ist leer."
-                                   : "Der Teilnahmecode passt nicht zu dieser Veranstaltung: Länge oder Prüfziffern "
-                                     "stimmen nicht (Muster " + pattern + ").");
+                   pattern.empty()
+                       ? "Der Teilnahmecode ist leer."
+                       : "Der Teilnahmecode passt nicht zu dieser Veranstaltung: Länge oder Prüfziffern "
+                         "stimmen nicht (Muster " +
+                             pattern + ").");
   }
   Task<void> submit = controller->_onEventLotCodeSubmit(0);
   CliSession::run(std::move(submit));

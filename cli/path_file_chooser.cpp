@@ -25,6 +25,8 @@ Task<std::optional<std::string>> PathFileChooser::saveFile(std::string folder, s
   co_return savePath;
 }
 
-std::string PathFileChooser::documentsFolder() const { return PathProvider::getApplicationDocumentsPath(); }
+std::string PathFileChooser::documentsFolder() const {
+  return PathProvider::getApplicationDocumentsPath();
+}
 
 }  // namespace zelvor::cli

@@ -8,7 +8,9 @@
 
 namespace zelvor::cli {
 
-bool UnlockNavigator::hasRoute(const std::string& name) const { return name == DecryptWalletRoute::name; }
+bool UnlockNavigator::hasRoute(const std::string& name) const {
+  return name == DecryptWalletRoute::name;
+}
 
 int UnlockNavigator::indexOf(int routeId) const {
   for (size_t i = 0; i < stack_.size(); ++i)

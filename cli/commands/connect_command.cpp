@@ -18,8 +18,12 @@
 
 namespace zelvor::cli {
 
-std::string ConnectCommand::name() const { return "connect"; }
-std::string ConnectCommand::synopsis() const { return "connect URL|KURZCODE"; }
+std::string ConnectCommand::name() const {
+  return "connect";
+}
+std::string ConnectCommand::synopsis() const {
+  return "connect URL|KURZCODE";
+}
 std::string ConnectCommand::description() const {
   return "Verbindet das Profil mit einem Server: eine Adresse (https://…) oder ein Kurzcode wie auf\n"
          "der Startseite (\"sandbox\", \"sandbox/mv-2025\", \"LOTCODE@sandbox/mv-2025\",\n"
@@ -48,7 +52,8 @@ ExitStatus ConnectCommand::run(CliSession& session, const ArgumentParser& args) 
     CliSession::run(std::move(list));
     for (const auto& offered : choice->servers)
       if (offered->shortCode == text) server = offered;
-    if (!server) throw CliError(ExitStatus::notFound, std::string(ShortCodeController::kUnknownServer) + text);
+    if (!server)
+      throw CliError(ExitStatus::notFound, std::string(ShortCodeController::kUnknownServer) + text);
     Task<ServerResponse> details = server->requestServerDetails(wallet->wallet);
     ServerResponse reply = CliSession::run(std::move(details));
     CliSession::requireOk(reply, "zelvor-cli connect");
@@ -61,7 +66,8 @@ ExitStatus ConnectCommand::run(CliSession& session, const ArgumentParser& args) 
       const std::string& shown = failure->displayText;
       if (shown == ShortCodeController::kInvalid)
         throw CliError(ExitStatus::inputRefused, "Ungültiger Kurzcode: er nennt keinen Server.");
-      if (shown.rfind(ShortCodeController::kUnknownServer, 0) == 0) throw CliError(ExitStatus::notFound, shown);
+      if (shown.rfind(ShortCodeController::kUnknownServer, 0) == 0)
+        throw CliError(ExitStatus::notFound, shown);
       throw CliError(ExitStatus::serverRefused, shown);
     }
     server = shortCodes->currentServer;

@@ -12,8 +12,12 @@
 
 namespace zelvor::cli {
 
-std::string CreateCommand::name() const { return "create"; }
-std::string CreateCommand::synopsis() const { return "create NAME [--password-fd N]"; }
+std::string CreateCommand::name() const {
+  return "create";
+}
+std::string CreateCommand::synopsis() const {
+  return "create NAME [--password-fd N]";
+}
 std::string CreateCommand::description() const {
   return "Legt ein neues Benutzerprofil an (neue Schlüssel, mit dem Passwort geschützt) und macht es\n"
          "zum aktuellen Profil. Das Passwort wird am Terminal zweimal ohne Anzeige abgefragt oder als\n"

@@ -16,8 +16,12 @@
 
 namespace zelvor::cli {
 
-std::string EventsCommand::name() const { return "events"; }
-std::string EventsCommand::synopsis() const { return "events [--group G] [--server URL] [--json]"; }
+std::string EventsCommand::name() const {
+  return "events";
+}
+std::string EventsCommand::synopsis() const {
+  return "events [--group G] [--server URL] [--json]";
+}
 std::string EventsCommand::description() const {
   return "Listet die Gruppen des Servers und die Veranstaltungen einer Gruppe (ohne --group die\n"
          "zuletzt gewählte, wie im Desktop-Client). \"Zugangsdaten\" markiert Veranstaltungen, für die\n"
@@ -45,7 +49,8 @@ ExitStatus EventsCommand::run(CliSession& session, const ArgumentParser& args) {
     Task<ServerResponse> request = controller->requestEvents(group, true);
     ServerResponse reply = CliSession::run(std::move(request));
     CliSession::requireOk(reply, "zelvor-cli events");
-    if (const auto* list = std::any_cast<std::vector<std::shared_ptr<VotingEvent>>>(&reply.resultData)) events = *list;
+    if (const auto* list = std::any_cast<std::vector<std::shared_ptr<VotingEvent>>>(&reply.resultData))
+      events = *list;
     if (mc->userBox) mc->userBox->setLastGroupIdByServer(server->serverUrl, group->id);
   }
 
@@ -81,7 +86,8 @@ ExitStatus EventsCommand::run(CliSession& session, const ArgumentParser& args) {
   if (events.empty()) std::cout << "  " << EventController::kNoEvents << std::endl;
   for (const auto& e : events) {
     const auto tile = controller->eventTile(*e);
-    std::cout << "  " << e->id << "  " << e->name << "  [" << tile.countText << ", " << tile.finishedText << "]";
+    std::cout << "  " << e->id << "  " << e->name << "  [" << tile.countText << ", " << tile.finishedText
+              << "]";
     if (tile.icon == EventController::EventIcon::usableAccount) std::cout << "  Zugangsdaten";
     std::cout << std::endl;
   }

@@ -10,8 +10,12 @@
 
 namespace zelvor::cli {
 
-std::string ExportCommand::name() const { return "export"; }
-std::string ExportCommand::synopsis() const { return "export FILE [--profile NAME] [--password-fd N]"; }
+std::string ExportCommand::name() const {
+  return "export";
+}
+std::string ExportCommand::synopsis() const {
+  return "export FILE [--profile NAME] [--password-fd N]";
+}
 std::string ExportCommand::description() const {
   return "Schreibt das Benutzerprofil in eine Datei, genau wie der Export des Desktop-Clients: der\n"
          "gespeicherte, mit dem Passwort geschützte Text und die Belege des Profils (verschlüsselt).";

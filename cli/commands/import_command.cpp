@@ -15,8 +15,12 @@
 
 namespace zelvor::cli {
 
-std::string ImportCommand::name() const { return "import"; }
-std::string ImportCommand::synopsis() const { return "import FILE [--password-fd N]"; }
+std::string ImportCommand::name() const {
+  return "import";
+}
+std::string ImportCommand::synopsis() const {
+  return "import FILE [--password-fd N]";
+}
 std::string ImportCommand::description() const {
   return "Liest ein exportiertes Benutzerprofil aus der Datei, entsperrt es mit seinem Passwort und\n"
          "speichert es (mit seinen Belegen) auf diesem Gerät. Ein gleichnamig gespeichertes Profil wird\n"

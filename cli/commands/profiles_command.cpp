@@ -11,8 +11,12 @@
 
 namespace zelvor::cli {
 
-std::string ProfilesCommand::name() const { return "profiles"; }
-std::string ProfilesCommand::synopsis() const { return "profiles [--json]"; }
+std::string ProfilesCommand::name() const {
+  return "profiles";
+}
+std::string ProfilesCommand::synopsis() const {
+  return "profiles [--json]";
+}
 std::string ProfilesCommand::description() const {
   return "Listet die gespeicherten Benutzerprofile, zuletzt verwendete zuerst; \"*\" markiert das\n"
          "Profil, das ohne --profile verwendet wird.";
@@ -37,8 +41,7 @@ ExitStatus ProfilesCommand::run(CliSession& session, const ArgumentParser& args)
     return ExitStatus::ok;
   }
   for (const auto& [id, w] : profiles)
-    std::cout << (id == defaultId ? "* " : "  ") << w->wallet->name << "  ("
-              << id << ")" << std::endl;
+    std::cout << (id == defaultId ? "* " : "  ") << w->wallet->name << "  (" << id << ")" << std::endl;
   return ExitStatus::ok;
 }
 

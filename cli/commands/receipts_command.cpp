@@ -19,7 +19,9 @@
 
 namespace zelvor::cli {
 
-std::string ReceiptsCommand::name() const { return "receipts"; }
+std::string ReceiptsCommand::name() const {
+  return "receipts";
+}
 std::string ReceiptsCommand::synopsis() const {
   return "receipts [VOTING] [--event E] [--save FILE] [--json]";
 }
@@ -40,15 +42,20 @@ ExitStatus ReceiptsCommand::run(CliSession& session, const ArgumentParser& args)
   auto all = ReceiptStore(mc->userBox->box).all();
   const bool json = args.flag("--json");
   if (args.positionals().empty()) {
-    if (args.value("--save")) throw CliError(ExitStatus::usage, "--save braucht eine Abstimmung: receipts VOTING --save FILE");
+    if (args.value("--save"))
+      throw CliError(ExitStatus::usage, "--save braucht eine Abstimmung: receipts VOTING --save FILE");
     nlohmann::json list = nlohmann::json::array();
     bool allValid = true;
     for (const auto& r : all) {
       const auto check = ReceiptVerifier::verify(r);
       allValid = allValid && check.ok();
       if (json) {
-        list.push_back({{"server", r.serverUrl}, {"event", r.eventId}, {"voting", r.votingId}, {"date", r.date},
-                        {"valid", check.ok()}, {"message", check.message}});
+        list.push_back({{"server", r.serverUrl},
+                        {"event", r.eventId},
+                        {"voting", r.votingId},
+                        {"date", r.date},
+                        {"valid", check.ok()},
+                        {"message", check.message}});
       } else {
         std::cout << r.votingId << "  (" << r.eventId << ", " << r.date << ")  " << check.message << "\n";
       }
@@ -63,14 +70,14 @@ ExitStatus ReceiptsCommand::run(CliSession& session, const ArgumentParser& args)
   const std::string votingId = args.positionals().at(0);
   const BallotReceipt* newest = nullptr;
   for (const auto& r : all)
-    if (r.votingId == votingId && (!args.value("--event") || r.eventId == *args.value("--event"))) newest = &r;
-  if (!newest)
-    throw CliError(ExitStatus::notFound, std::string(ReceiptController::kNoReceipt));
+    if (r.votingId == votingId && (!args.value("--event") || r.eventId == *args.value("--event")))
+      newest = &r;
+  if (!newest) throw CliError(ExitStatus::notFound, std::string(ReceiptController::kNoReceipt));
   auto voting = std::make_shared<Voting>();
   voting->id = votingId;
   auto page = ControllerRegistry::instance().put(std::make_shared<ReceiptController>());
-  page->initController(std::make_shared<ApiServer>(newest->serverUrl), std::make_shared<VotingEvent>(newest->eventId),
-                       voting);
+  page->initController(std::make_shared<ApiServer>(newest->serverUrl),
+                       std::make_shared<VotingEvent>(newest->eventId), voting);
   if (const auto path = args.value("--save")) {
     session.files()->savePath = *path;
     Task<bool> save = page->exportReceipt(0);
@@ -87,9 +94,13 @@ ExitStatus ReceiptsCommand::run(CliSession& session, const ArgumentParser& args)
       nlohmann::json lines = nlohmann::json::array();
       for (const auto& line : shown.lines)
         lines.push_back({{"option", line.option}, {"value", line.value}, {"comment", line.comment}});
-      list.push_back({{"server", shown.receipt.serverUrl}, {"event", shown.receipt.eventId},
-                      {"voting", shown.receipt.votingId}, {"date", shown.receipt.date},
-                      {"valid", shown.check.ok()}, {"message", shown.check.message}, {"lines", lines},
+      list.push_back({{"server", shown.receipt.serverUrl},
+                      {"event", shown.receipt.eventId},
+                      {"voting", shown.receipt.votingId},
+                      {"date", shown.receipt.date},
+                      {"valid", shown.check.ok()},
+                      {"message", shown.check.message},
+                      {"lines", lines},
                       {"votingComment", shown.votingComment}});
       continue;
     }
@@ -100,7 +111,8 @@ ExitStatus ReceiptsCommand::run(CliSession& session, const ArgumentParser& args)
       if (!line.comment.empty()) std::cout << " – " << line.comment;
       std::cout << "\n";
     }
-    if (!shown.votingComment.empty()) std::cout << "  " << ReceiptController::kVotingComment << ": " << shown.votingComment << "\n";
+    if (!shown.votingComment.empty())
+      std::cout << "  " << ReceiptController::kVotingComment << ": " << shown.votingComment << "\n";
   }
   if (json) std::cout << nlohmann::json{{"receipts", list}}.dump(2) << "\n";
   std::cout << std::flush;

@@ -10,14 +10,20 @@
 
 namespace zelvor::cli {
 
-std::string RedeemCommand::name() const { return "redeem"; }
-std::string RedeemCommand::synopsis() const { return "redeem LOTCODE [--event E] [--server URL]"; }
+std::string RedeemCommand::name() const {
+  return "redeem";
+}
+std::string RedeemCommand::synopsis() const {
+  return "redeem LOTCODE [--event E] [--server URL]";
+}
 std::string RedeemCommand::description() const {
   return "Löst einen Teilnahmecode für eine Veranstaltung ein (wie \"Anmelden\" im Desktop-Client).\n"
          "Muster und Prüfziffern der Veranstaltung werden vorher geprüft; ersetzt der Code gültige\n"
          "Zugangsdaten, wird nachgefragt (--yes bestätigt).";
 }
-std::string RedeemCommand::optionHelp() const { return ""; }
+std::string RedeemCommand::optionHelp() const {
+  return "";
+}
 
 ExitStatus RedeemCommand::run(CliSession& session, const ArgumentParser& args) {
   session.unlockProfile();

@@ -12,13 +12,19 @@
 
 namespace zelvor::cli {
 
-std::string ResultsCommand::name() const { return "results"; }
-std::string ResultsCommand::synopsis() const { return "results VOTING [--event E] [--server URL] [--json]"; }
+std::string ResultsCommand::name() const {
+  return "results";
+}
+std::string ResultsCommand::synopsis() const {
+  return "results VOTING [--event E] [--server URL] [--json]";
+}
 std::string ResultsCommand::description() const {
   return "Zeigt das gezählte Ergebnis einer beendeten Abstimmung wie die Ergebnisseite: Zusammenfassung,\n"
          "je Option die Stimmen, Enthaltungen, den mittleren Widerstand oder die Gewinner-Markierung.";
 }
-std::string ResultsCommand::optionHelp() const { return ""; }
+std::string ResultsCommand::optionHelp() const {
+  return "";
+}
 
 ExitStatus ResultsCommand::run(CliSession& session, const ArgumentParser& args) {
   session.unlockProfile();
@@ -60,8 +66,8 @@ ExitStatus ResultsCommand::run(CliSession& session, const ArgumentParser& args) 
             << "  " << OptionResultView::invalidLine(*voting) << "\n";
   for (const auto& option : voting->options) {
     const auto marker = OptionResultView::marker(*voting, option);
-    std::cout << option.name << " (" << option.id << ")\n  " << OptionResultView::tileTitle(voting->type) << ": "
-              << marker.label << (marker.winner ? "  ★ meiste Stimmen" : "") << "\n";
+    std::cout << option.name << " (" << option.id << ")\n  " << OptionResultView::tileTitle(voting->type)
+              << ": " << marker.label << (marker.winner ? "  ★ meiste Stimmen" : "") << "\n";
     const std::string votes = OptionResultView::votesLine(*voting, option);
     if (!votes.empty()) std::cout << "  " << votes << "\n";
     const std::string abstentions = OptionResultView::abstentionsLine(*voting, option);

@@ -13,8 +13,12 @@
 
 namespace zelvor::cli {
 
-std::string ServersCommand::name() const { return "servers"; }
-std::string ServersCommand::synopsis() const { return "servers [--json]"; }
+std::string ServersCommand::name() const {
+  return "servers";
+}
+std::string ServersCommand::synopsis() const {
+  return "servers [--json]";
+}
 std::string ServersCommand::description() const {
   return "Listet die Server des Profils (mit der Zahl seiner Zugänge dort) und die Server, die die\n"
          "Serverliste anbietet, wie die Serverauswahl des Desktop-Clients. \"*\" markiert den Server,\n"

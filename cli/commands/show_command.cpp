@@ -17,20 +17,27 @@
 
 namespace zelvor::cli {
 
-std::string ShowCommand::name() const { return "show"; }
-std::string ShowCommand::synopsis() const { return "show VOTING [--event E] [--server URL] [--json]"; }
+std::string ShowCommand::name() const {
+  return "show";
+}
+std::string ShowCommand::synopsis() const {
+  return "show VOTING [--event E] [--server URL] [--json]";
+}
 std::string ShowCommand::description() const {
   return "Zeigt eine Abstimmung wie ihren Stimmzettel: Art, Status, die Frage, die Werte der Skala\n"
          "oder wie viele Optionen gewählt werden dürfen, die Optionen mit ihren Kennungen und wo\n"
          "Kommentare möglich oder erwünscht sind (mit ihrer Höchstlänge).";
 }
-std::string ShowCommand::optionHelp() const { return ""; }
+std::string ShowCommand::optionHelp() const {
+  return "";
+}
 
 ExitStatus ShowCommand::run(CliSession& session, const ArgumentParser& args) {
   const auto ballot = BallotLoader::open(session, args.positionals().at(0));
   Voting& voting = *ballot->voting;
   const bool multiple = VotingType::isMultipleChoice(voting.type);
-  const auto limit = voting.commentRules ? CommentBoxController::limitOf(voting.commentRules->maxLength) : std::nullopt;
+  const auto limit =
+      voting.commentRules ? CommentBoxController::limitOf(voting.commentRules->maxLength) : std::nullopt;
   const bool voted = ballot->account && ballot->account->isVoted(voting.id);
   if (args.flag("--json")) {
     nlohmann::json options = nlohmann::json::array();
@@ -42,9 +49,14 @@ ExitStatus ShowCommand::run(CliSession& session, const ArgumentParser& args) {
       }
       options.push_back(entry);
     }
-    nlohmann::json out{{"id", voting.id},      {"title", voting.title},         {"type", voting.type},
-                       {"status", voting.status}, {"voted", voted},           {"question", ballot->votingTileTitle()},
-                       {"canSend", ballot->canSend()}, {"options", options}};
+    nlohmann::json out{{"id", voting.id},
+                       {"title", voting.title},
+                       {"type", voting.type},
+                       {"status", voting.status},
+                       {"voted", voted},
+                       {"question", ballot->votingTileTitle()},
+                       {"canSend", ballot->canSend()},
+                       {"options", options}};
     if (!BallotScale::values(voting.type).empty()) out["scale"] = BallotScale::values(voting.type);
     if (multiple) out["maxChoices"] = ballot->requestedVotesCount();
     out["votingComment"] = CommentBoxController::hasVotingBox(voting);
@@ -58,16 +70,20 @@ ExitStatus ShowCommand::run(CliSession& session, const ArgumentParser& args) {
     return ExitStatus::ok;
   }
   std::cout << voting.title << " (" << voting.id << ")\n"
-            << "Art: " << voting.type << ", Status: " << voting.status << (voted ? ", abgestimmt" : "") << "\n";
+            << "Art: " << voting.type << ", Status: " << voting.status << (voted ? ", abgestimmt" : "")
+            << "\n";
   if (!ballot->canSend()) {
     std::cout << "Diesen Stimmzettel kann der Client nicht ausfüllen." << std::endl;
   } else {
     std::cout << ballot->votingTileTitle();
-    if (!BallotScale::describe(voting.type).empty()) std::cout << " Werte: " << BallotScale::describe(voting.type);
+    if (!BallotScale::describe(voting.type).empty())
+      std::cout << " Werte: " << BallotScale::describe(voting.type);
     std::cout << "\n";
   }
-  if (CommentBoxController::hasVotingBox(voting)) std::cout << "Kommentar zur Abstimmung möglich (--comment)\n";
-  if (voting.commentRules && voting.commentRules->mandateType == 2 && !voting.commentRules->mandateValues.empty()) {
+  if (CommentBoxController::hasVotingBox(voting))
+    std::cout << "Kommentar zur Abstimmung möglich (--comment)\n";
+  if (voting.commentRules && voting.commentRules->mandateType == 2 &&
+      !voting.commentRules->mandateValues.empty()) {
     std::cout << "Kommentar zur Option erwünscht bei den Werten:";
     for (const int64_t v : voting.commentRules->mandateValues) std::cout << " " << v;
     std::cout << "\n";
@@ -82,7 +98,8 @@ ExitStatus ShowCommand::run(CliSession& session, const ArgumentParser& args) {
     }
     std::cout << "\n";
   }
-  if (voting.status != "open") std::cout << "Die Abstimmung ist nicht geöffnet; ihr Ergebnis: zelvor-cli results " << voting.id << "\n";
+  if (voting.status != "open")
+    std::cout << "Die Abstimmung ist nicht geöffnet; ihr Ergebnis: zelvor-cli results " << voting.id << "\n";
   std::cout << std::flush;
   return ExitStatus::ok;
 }

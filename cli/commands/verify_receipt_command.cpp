@@ -13,8 +13,12 @@
 
 namespace zelvor::cli {
 
-std::string VerifyReceiptCommand::name() const { return "verify-receipt"; }
-std::string VerifyReceiptCommand::synopsis() const { return "verify-receipt FILE [--json]"; }
+std::string VerifyReceiptCommand::name() const {
+  return "verify-receipt";
+}
+std::string VerifyReceiptCommand::synopsis() const {
+  return "verify-receipt FILE [--json]";
+}
 std::string VerifyReceiptCommand::description() const {
   return "Prüft einen exportierten Beleg ohne Netz und ohne Profil: die Signatur der Antwort des\n"
          "Servers, dass sie zum gesendeten Stimmzettel passt, und dessen Signatur.";
@@ -32,12 +36,9 @@ ExitStatus VerifyReceiptCommand::run(CliSession& session, const ArgumentParser& 
   if (!receipt) throw CliError(ExitStatus::receiptInvalid, "Die Datei ist kein lesbarer Beleg: " + error);
   const auto check = ReceiptVerifier::verify(*receipt);
   if (args.flag("--json")) {
-    std::cout << nlohmann::json{{"valid", check.ok()},
-                                {"message", check.message},
-                                {"server", receipt->serverUrl},
-                                {"event", receipt->eventId},
-                                {"voting", receipt->votingId},
-                                {"date", receipt->date}}
+    std::cout << nlohmann::json{{"valid", check.ok()},          {"message", check.message},
+                                {"server", receipt->serverUrl}, {"event", receipt->eventId},
+                                {"voting", receipt->votingId},  {"date", receipt->date}}
                      .dump(2)
               << std::endl;
   } else {

@@ -33,7 +33,8 @@ std::pair<std::string, std::string> split(const std::string& text) {
 std::string ask(const std::string& question) {
   std::cerr << question << " " << std::flush;
   std::string answer;
-  if (!std::getline(std::cin, answer)) throw CliError(ExitStatus::inputRefused, "Die Eingabe wurde abgebrochen.");
+  if (!std::getline(std::cin, answer))
+    throw CliError(ExitStatus::inputRefused, "Die Eingabe wurde abgebrochen.");
   return answer;
 }
 
@@ -50,8 +51,10 @@ class Ballot {
   void set(const std::string& id, const std::string& value) {
     VotingOption& o = option(id);
     if (voting_.type == "single-choice") {
-      if (value.empty() || value == "1" || value == "ja") c_.setVotingSingleChoice(o.id);
-      else if (value != "0" && value != "nein") refuseValue(value, "1 (gewählt)");
+      if (value.empty() || value == "1" || value == "ja")
+        c_.setVotingSingleChoice(o.id);
+      else if (value != "0" && value != "nein")
+        refuseValue(value, "1 (gewählt)");
       return;
     }
     if (VotingType::isMultipleChoice(voting_.type)) {
@@ -69,7 +72,8 @@ class Ballot {
 
   // A comment on one option (ID=TEXT) or on the whole voting.
   void comment(VotingComment& box, const std::string& text) {
-    const auto limit = voting_.commentRules ? CommentBoxController::limitOf(voting_.commentRules->maxLength) : std::nullopt;
+    const auto limit =
+        voting_.commentRules ? CommentBoxController::limitOf(voting_.commentRules->maxLength) : std::nullopt;
     if (limit && characterCount(text) > *limit)
       throw CliError(ExitStatus::inputRefused,
                      "Der Kommentar ist länger als " + std::to_string(*limit) + " Zeichen.");
@@ -79,7 +83,8 @@ class Ballot {
   void optionComment(const std::string& id, const std::string& text) {
     VotingOption& o = option(id);
     if (!CommentBoxController::hasOptionBox(voting_, o) || !o.comment)
-      throw CliError(ExitStatus::inputRefused, "Zu dieser Option nimmt die Abstimmung keinen Kommentar: " + id);
+      throw CliError(ExitStatus::inputRefused,
+                     "Zu dieser Option nimmt die Abstimmung keinen Kommentar: " + id);
     comment(*o.comment, text);
   }
   void votingComment(const std::string& text) {
@@ -120,16 +125,19 @@ class Ballot {
 
  private:
   [[noreturn]] void refuseValue(const std::string& value, const std::string& allowed) {
-    throw CliError(ExitStatus::inputRefused,
-                   "Der Wert \"" + value + "\" ist für diese Abstimmung nicht möglich (möglich: " + allowed + ").");
+    throw CliError(
+        ExitStatus::inputRefused,
+        "Der Wert \"" + value + "\" ist für diese Abstimmung nicht möglich (möglich: " + allowed + ").");
   }
   void askValue(VotingOption& o) {
     const bool multiple = VotingType::isMultipleChoice(voting_.type);
-    const std::string hint = multiple ? "wählen? [ja/nein]" : "(" + BallotScale::describe(voting_.type) + "; leer: keine Angabe)";
+    const std::string hint =
+        multiple ? "wählen? [ja/nein]" : "(" + BallotScale::describe(voting_.type) + "; leer: keine Angabe)";
     for (;;) {
       std::string answer = ask(o.name + " " + hint + ":");
       if (answer.empty()) return;
-      if (multiple) answer = (answer == "ja" || answer == "j") ? "1" : (answer == "nein" || answer == "n") ? "0" : answer;
+      if (multiple)
+        answer = (answer == "ja" || answer == "j") ? "1" : (answer == "nein" || answer == "n") ? "0" : answer;
       try {
         set(o.id, answer);
         return;
@@ -155,7 +163,9 @@ class Ballot {
 
 }  // namespace
 
-std::string VoteCommand::name() const { return "vote"; }
+std::string VoteCommand::name() const {
+  return "vote";
+}
 std::string VoteCommand::synopsis() const {
   return "vote VOTING [--option ID=WERT …] [--option-comment ID=TEXT …] [--comment TEXT] [--event E] [--yes]";
 }
@@ -180,12 +190,15 @@ ExitStatus VoteCommand::run(CliSession& session, const ArgumentParser& args) {
   const auto c = BallotLoader::open(session, args.positionals().at(0));
   Voting& voting = *c->voting;
   if (!c->account)
-    throw CliError(ExitStatus::inputRefused,
-                   "Für diese Veranstaltung hat das Profil keine Zugangsdaten. Löse zuerst einen Teilnahmecode ein: "
-                   "zelvor-cli redeem LOTCODE");
+    throw CliError(
+        ExitStatus::inputRefused,
+        "Für diese Veranstaltung hat das Profil keine Zugangsdaten. Löse zuerst einen Teilnahmecode ein: "
+        "zelvor-cli redeem LOTCODE");
   if (voting.status != "open")
-    throw CliError(ExitStatus::inputRefused, "Die Abstimmung ist nicht geöffnet (Status: " + voting.status + ").");
-  if (!c->canSend()) throw CliError(ExitStatus::inputRefused, "Diesen Stimmzettel kann der Client nicht ausfüllen.");
+    throw CliError(ExitStatus::inputRefused,
+                   "Die Abstimmung ist nicht geöffnet (Status: " + voting.status + ").");
+  if (!c->canSend())
+    throw CliError(ExitStatus::inputRefused, "Diesen Stimmzettel kann der Client nicht ausfüllen.");
 
   Ballot ballot(*c);
   const auto options = args.values("--option");
@@ -209,7 +222,8 @@ ExitStatus VoteCommand::run(CliSession& session, const ArgumentParser& args) {
   if (!CliSession::run(std::move(send))) {
     if (session.dialogs()->declined())
       throw CliError(ExitStatus::inputRefused, "Der Stimmzettel wurde nicht abgesendet.");
-    if (c->errorMessage && c->errorMessage->displayText.find(VotingController::kNotStored) != std::string::npos)
+    if (c->errorMessage &&
+        c->errorMessage->displayText.find(VotingController::kNotStored) != std::string::npos)
       throw CliError(ExitStatus::failure, VotingController::kNotStored);
     if (c->errorMessage) throw CliError(ExitStatus::serverRefused, c->errorMessage->displayText);
     throw CliError(ExitStatus::failure, "Der Stimmzettel wurde nicht abgesendet.");

@@ -13,14 +13,20 @@
 
 namespace zelvor::cli {
 
-std::string VotingsCommand::name() const { return "votings"; }
-std::string VotingsCommand::synopsis() const { return "votings EVENT [--server URL] [--json]"; }
+std::string VotingsCommand::name() const {
+  return "votings";
+}
+std::string VotingsCommand::synopsis() const {
+  return "votings EVENT [--server URL] [--json]";
+}
 std::string VotingsCommand::description() const {
   return "Listet die Abstimmungen einer Veranstaltung mit Art und Status; \"abgestimmt\" markiert die,\n"
          "für die das Profil einen bestätigten Stimmzettel gesendet hat. Die Veranstaltung gilt danach\n"
          "für show, vote, results und receipts.";
 }
-std::string VotingsCommand::optionHelp() const { return ""; }
+std::string VotingsCommand::optionHelp() const {
+  return "";
+}
 
 ExitStatus VotingsCommand::run(CliSession& session, const ArgumentParser& args) {
   session.unlockProfile();
@@ -36,14 +42,17 @@ ExitStatus VotingsCommand::run(CliSession& session, const ArgumentParser& args) 
                       {"type", v->type},
                       {"status", v->status},
                       {"voted", account && account->isVoted(v->id)}});
-    std::cout << nlohmann::json{{"event", event->id}, {"name", event->name}, {"credentials", account != nullptr},
+    std::cout << nlohmann::json{{"event", event->id},
+                                {"name", event->name},
+                                {"credentials", account != nullptr},
                                 {"votings", list}}
                      .dump(2)
               << std::endl;
     return ExitStatus::ok;
   }
   std::cout << event->name << " (" << event->id << ")" << std::endl;
-  if (!account) std::cout << "Keine Zugangsdaten: abstimmen erst nach \"zelvor-cli redeem LOTCODE\"." << std::endl;
+  if (!account)
+    std::cout << "Keine Zugangsdaten: abstimmen erst nach \"zelvor-cli redeem LOTCODE\"." << std::endl;
   for (const auto& v : event->votings) {
     std::cout << "  " << v->id << "  " << v->title << "  [" << v->type << ", " << v->status << "]";
     if (account && account->isVoted(v->id)) std::cout << "  abgestimmt";
