@@ -44,7 +44,8 @@ std::string PasswordReader::read(const std::string& prompt) const {
   if (tty < 0)
     throw CliError(ExitStatus::usage,
                    "Kein Terminal für die Passworteingabe: gib das Passwort über --password-fd N ein.");
-  (void)!::write(tty, prompt.data(), prompt.size());
+  // Echo goes off before the prompt shows, so nothing typed in answer to it is ever echoed;
+  // what was typed before the prompt is dropped (TCSAFLUSH), as getpass does.
   termios before{};
   const bool isTerminal = ::tcgetattr(tty, &before) == 0;
   if (isTerminal) {
@@ -53,15 +54,16 @@ std::string PasswordReader::read(const std::string& prompt) const {
     silent.c_lflag |= ECHONL;
     ::tcsetattr(tty, TCSAFLUSH, &silent);
   }
+  (void)!::write(tty, prompt.data(), prompt.size());
   std::string line;
   try {
     line = readLine(tty);
   } catch (...) {
-    if (isTerminal) ::tcsetattr(tty, TCSAFLUSH, &before);
+    if (isTerminal) ::tcsetattr(tty, TCSADRAIN, &before);
     ::close(tty);
     throw;
   }
-  if (isTerminal) ::tcsetattr(tty, TCSAFLUSH, &before);
+  if (isTerminal) ::tcsetattr(tty, TCSADRAIN, &before);
   ::close(tty);
   return line;
 }

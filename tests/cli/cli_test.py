@@ -8,12 +8,15 @@ any output. Arguments: the zelvor-cli binary, the zelvor_sandbox binary, the ass
 import fcntl
 import json
 import os
+import select
 import re
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import termios
+import time
 import unittest
 
 CLI, SANDBOX, ASSETS = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -100,6 +103,47 @@ class CliTest(unittest.TestCase):
         if expect is not None:
             self.assertEqual(out.returncode, expect, f"{args}: {out.stdout}\n{out.stderr}")
         return out
+
+    def on_terminal(self, *args, answer):
+        """Runs zelvor-cli on a pseudo terminal of its own (its controlling terminal, stdin and
+        stderr); answer(prompt) gives the line to type for each prompt ending in ": ". Returns
+        the exit status and everything the terminal showed."""
+        master, slave = os.openpty()
+
+        def controlling_terminal():
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        proc = subprocess.Popen([CLI, *args], env=self.env, stdin=slave, stdout=subprocess.PIPE, stderr=slave,
+                                start_new_session=True, preexec_fn=controlling_terminal)
+        os.close(slave)
+        shown, pending = "", ""
+        deadline = time.monotonic() + 180  # a guard against a hang only; every step waits for a prompt
+        try:
+            while time.monotonic() < deadline:
+                ready, _, _ = select.select([master], [], [], 1.0)
+                if not ready:
+                    if proc.poll() is not None:
+                        break
+                    continue
+                try:
+                    chunk = os.read(master, 4096).decode("utf-8", "replace")
+                except OSError:  # the terminal closed with the process
+                    break
+                shown += chunk
+                pending += chunk
+                if pending.rstrip(" ").endswith(":"):
+                    line = answer(pending)
+                    pending = ""
+                    os.write(master, (line + "\n").encode())
+            if proc.poll() is None:
+                proc.kill()
+            stdout = proc.stdout.read().decode()
+            status = proc.wait(timeout=60)
+        finally:
+            os.close(master)
+            proc.stdout.close()
+        self.outputs += [shown, stdout]
+        return status, shown + stdout
 
     def json_of(self, *args):
         return json.loads(self.cli(*args, "--json", password=PASSWORD).stdout)
@@ -251,6 +295,57 @@ class CliTest(unittest.TestCase):
             self.assertIn("vote: 1", text)
             f.write(text.replace("vote: 1", "vote: 0", 1))
         self.cli("verify-receipt", changed, expect=7)
+
+    def test_terminal_password_without_echo_and_ballot_option_by_option(self):
+        def passwords(prompt):
+            self.assertRegex(prompt, r"Passwort( für das neue Profil| wiederholen)?: $")
+            return PASSWORD
+
+        status, shown = self.on_terminal("create", "Bert", answer=passwords)
+        self.assertEqual(status, 0, shown)
+        self.assertIn("Passwort wiederholen", shown)  # asked twice; the secret check shows it was not echoed
+        self.cli("connect", "sandbox", password=PASSWORD)
+        code = self.sandbox.lot_codes("mv-2025")[0]
+        self.secrets.append(code)
+        self.cli("redeem", code, "--event", "mv-2025", password=PASSWORD)
+
+        # Every option is asked with its scale; a value outside it is asked again; comments may stay empty.
+        asked = []
+
+        def ballot(prompt):
+            if prompt.endswith("Passwort: "):
+                return PASSWORD
+            asked.append(prompt.strip().splitlines()[-1])
+            if "Widerstand" in prompt and "leer: keine Angabe" in prompt:
+                return "7" if len(asked) == 1 else "1"
+            return ""
+
+        status, shown = self.on_terminal("vote", "mv25-sonntag", answer=ballot)
+        self.assertEqual(status, 0, shown)
+        self.assertIn("nicht möglich", shown)
+        self.assertIn("0 bis 2 (Widerstand), enthaltung", asked[0])
+        self.assertIn("vom Server bestätigt", shown)
+
+        # An incomplete ballot: the question of the ballot page, answered on the terminal.
+        for reply, expected in [("nein", 6), ("ja", 0)]:
+            first = []
+
+            def incomplete(prompt):
+                if prompt.endswith("Passwort: "):
+                    return PASSWORD
+                if "nicht vollständig ausgefüllt" in prompt:
+                    return reply
+                if "leer: keine Angabe" in prompt and not first:
+                    first.append(prompt)
+                    return "3"
+                return ""
+
+            with self.subTest(reply=reply):
+                status, shown = self.on_terminal("vote", "mv25-ruecklage", answer=incomplete)
+                self.assertEqual(status, expected, shown)
+                self.assertIn("Möchtest Du ihn dennoch absenden?", shown)
+        voted = {v["id"]: v["voted"] for v in self.json_of("votings", "mv-2025")["votings"]}
+        self.assertTrue(voted["mv25-sonntag"] and voted["mv25-ruecklage"])
 
     def test_export_and_import_carry_profile_and_receipts(self):
         self.create_profile()
