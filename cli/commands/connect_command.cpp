@@ -64,9 +64,9 @@ ExitStatus ConnectCommand::run(CliSession& session, const ArgumentParser& args) 
     const auto failure = CliSession::run(std::move(resolve));
     if (failure) {
       const std::string& shown = failure->displayText;
-      if (shown == ShortCodeController::kInvalid)
+      if (shown.find(ShortCodeController::kInvalid) != std::string::npos)
         throw CliError(ExitStatus::inputRefused, "Ungültiger Kurzcode: er nennt keinen Server.");
-      if (shown.rfind(ShortCodeController::kUnknownServer, 0) == 0)
+      if (shown.find(ShortCodeController::kUnknownServer) != std::string::npos)
         throw CliError(ExitStatus::notFound, shown);
       throw CliError(ExitStatus::serverRefused, shown);
     }

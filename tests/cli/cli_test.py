@@ -347,6 +347,18 @@ class CliTest(unittest.TestCase):
         voted = {v["id"]: v["voted"] for v in self.json_of("votings", "mv-2025")["votings"]}
         self.assertTrue(voted["mv25-sonntag"] and voted["mv25-ruecklage"])
 
+    def test_short_code_with_lot_code_connects_and_redeems(self):
+        self.create_profile()
+        code = self.sandbox.lot_codes("amv-2025")[0]
+        self.secrets.append(code)
+        out = self.cli("connect", code + "@sandbox/amv-2025", password=PASSWORD)
+        self.assertIn("Teilnahmecode eingelöst", out.stdout)
+        listing = self.json_of("votings", "amv-2025")
+        self.assertTrue(listing["credentials"])
+        # A code naming no server, and a server the list does not know.
+        self.cli("connect", "LOT@", password=PASSWORD, expect=6)
+        self.assertIn("gibtsnicht", self.cli("connect", "gibtsnicht", password=PASSWORD, expect=8).stderr)
+
     def test_export_and_import_carry_profile_and_receipts(self):
         self.create_profile()
         self.cli("connect", "ohne-pruefung", password=PASSWORD)
