@@ -77,7 +77,7 @@ ExitStatus ShowCommand::run(CliSession& session, const ArgumentParser& args) {
   } else {
     std::cout << ballot->votingTileTitle();
     if (!BallotScale::describe(voting.type).empty())
-      std::cout << " Werte: " << BallotScale::describe(voting.type);
+      std::cout << " (Werte: " << BallotScale::describe(voting.type) << ")";
     std::cout << "\n";
   }
   if (CommentBoxController::hasVotingBox(voting))
