@@ -224,7 +224,9 @@ class PackageTest(unittest.TestCase):
     def test_plain_install_is_still_the_bundle(self):
         # nothing of the package (command, share/) lands in the bundle, and its entry keeps its paths
         prefix = self.plain_bundle()
-        self.assertEqual(sorted(os.listdir(prefix)), ["data", "lib", "zelvor-vote.desktop", "zelvor_runner"])
+        # zelvor-cli lies beside the runner when it was built
+        cli = ["zelvor-cli"] if os.path.exists(os.path.join(BUILD_DIR, "cli", "zelvor-cli")) else []
+        self.assertEqual(sorted(os.listdir(prefix)), sorted(["data", "lib", "zelvor-vote.desktop", "zelvor_runner"] + cli))
         entry = desktop_entry(os.path.join(prefix, "zelvor-vote.desktop"))
         self.assertEqual(entry["Exec"], prefix + "/zelvor_runner %u")
 
