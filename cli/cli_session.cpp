@@ -90,6 +90,7 @@ void CliSession::openStores() {
 
 std::shared_ptr<Wallet> CliSession::unlockProfile() {
   openStores();
+  if (mc_->wallet) return mc_->wallet;
   const auto profiles = storedProfiles();
   if (profiles.empty())
     throw CliError(ExitStatus::notFound,
@@ -114,6 +115,8 @@ std::shared_ptr<Wallet> CliSession::unlockProfile() {
 
 std::vector<CliSession::StoredProfile> CliSession::storedProfiles() {
   openStores();
+  // walletsInBox gives the same profiles in the same order, but a locked profile cannot tell its
+  // id: the store's keys can.
   std::vector<StoredProfile> result;
   for (const auto& key : mc_->walletsBox->keys()) {
     const auto value = mc_->walletsBox->get(key);
