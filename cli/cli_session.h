@@ -5,6 +5,7 @@
 // desktop client holds the folder; the platform services the core controllers ask for; the
 // profile a command acts on (--profile NAME or the last one used) unlocked with a password
 // read from --password-fd or the terminal; the server and event a command talks about.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
