@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "async/async.h"
+#include "bench_profile.h"
 #include "controller/controller_registry.h"
 #include "controller/main_controller.h"
 #include "objects/wallet.h"
@@ -32,24 +33,7 @@ constexpr int kAccounts = 200;
 std::string profileText() {
   static const std::string text = [] {
     const Utf16Units pwd = *utf16Units("Benchmark-Passwort-2024");
-    auto w = std::make_shared<Wallet>();
-    w->wallet = std::make_shared<Account>(Mode::wallet);
-    w->wallet->name = "Bench";
-    w->wallet->createNewKeys();
-    w->wallet->encryptKeys(pwd);
-    w->pwdBytes = pwd;
-    auto x = MyEcCrypt::createKeyPairX();
-    auto ed = MyEcCrypt::createKeyPairEd();
-    auto server = std::make_shared<ApiServer>("https://127.0.0.1:8443");
-    server->serverPublicKeys = MyEcCrypt::concatPublicKeys(ed->publicKey, x->publicKey);
-    for (int i = 0; i < kAccounts; ++i) {
-      auto a = std::make_shared<Account>(Mode::event);
-      a->createNewKeys();
-      a->eventId = std::to_string(i);
-      a->userId = "participant-" + std::to_string(i);
-      a->setLotCode("LOT-" + std::to_string(i));
-      w->addAccount(server, a);
-    }
+    const auto w = bench::benchProfile(pwd, kAccounts, false);
     return w->toYaml();
   }();
   return text;

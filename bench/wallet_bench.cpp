@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bench_profile.h"
 #include "objects/wallet.h"
 #include "utils/crypt/crypto_primitives.h"
 #include "utils/crypt/my_ec_crypt.h"
@@ -29,25 +30,8 @@ struct Fixture {
   std::vector<Bytes> blobs;  // every wrapped private key of the profile
   Fixture() {
     Log::setSink([](Log::Level, const std::string&) {});
-    auto w = std::make_shared<Wallet>();
-    w->wallet = std::make_shared<Account>(Mode::wallet);
-    w->wallet->name = "Bench";
-    w->wallet->createNewKeys();
-    w->wallet->encryptKeys(pwd);
-    w->pwdBytes = pwd;
-    auto x = MyEcCrypt::createKeyPairX();
-    auto ed = MyEcCrypt::createKeyPairEd();
-    auto server = std::make_shared<ApiServer>("https://127.0.0.1:8443");
-    server->serverPublicKeys = MyEcCrypt::concatPublicKeys(ed->publicKey, x->publicKey);
-    for (int i = 0; i < kAccounts; ++i) {
-      auto a = std::make_shared<Account>(Mode::event);
-      a->createNewKeys();
-      a->eventId = std::to_string(i);
-      a->userId = "participant-" + std::to_string(i);
-      a->setLotCode("LOT-" + std::to_string(i));
-      a->saveVoted("1");
-      w->addAccount(server, a);
-    }
+    const auto w = bench::benchProfile(pwd, kAccounts, true);
+    const auto& server = w->servers.front();
     text = w->toYaml();
     auto add = [&](const std::optional<std::string>& b64) { blobs.push_back(*crypto::base64Decode(*b64)); };
     add(w->wallet->privateKeyXEnc);

@@ -25,7 +25,7 @@ echo "== Memory safety: core unit tests and sandbox flows under ASan+UBSan (Leak
 ZELVOR_BUILD_DIR="$ASAN_DIR" ZELVOR_SANITIZE=ON bash scripts/build.sh zelvor_unit_tests zelvor_sandbox
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ZELVOR_TEST_MODE=1 "$ASAN_DIR/tests/zelvor_unit_tests" --gtest_brief=1 || status=$?
+ZELVOR_TEST_MODE=1 ZELVOR_ALL_TESTS_IN_ONE_PROCESS=1 "$ASAN_DIR/tests/zelvor_unit_tests" --gtest_brief=1 || status=$?
 /usr/bin/python3 tests/sandbox/sandbox_protocol_test.py "$ASAN_DIR/sandbox/zelvor_sandbox" || status=$?
 if [ "$ctest_status" -ne 0 ]; then
   # Repeated at the very end, where a shortened log still shows it: what failed, and why.

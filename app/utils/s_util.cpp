@@ -3,6 +3,8 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
+
 #include "utils/log.h"
 
 namespace zelvor {
@@ -13,6 +15,12 @@ std::string SUtil::createUuid() {
     Log::e(tag, "createUuid: random source failed");
     return {};
   }
+  return uuidV4(b);
+}
+
+std::string SUtil::uuidV4(std::span<const unsigned char, 16> random) {
+  unsigned char b[16];
+  std::copy(random.begin(), random.end(), b);
   b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
   b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
   static const char hex[] = "0123456789abcdef";

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libcurl is loaded by the first exchange, not before, and a loaded library serves exchanges.
-// (Each test runs in a process of its own, so "not loaded yet" holds at a test's start.)
+// Under CTest each test runs in a process of its own, so "not loaded yet" holds at its start;
+// when all tests share one process (the sanitizer run), an earlier test may already have made
+// the first exchange, and only what follows it is checked.
 #include "platform/curl_library.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "platform/curl_http_client.h"
 
@@ -11,7 +15,9 @@ namespace zelvor {
 namespace {
 
 TEST(CurlLibraryTest, LoadedByTheFirstExchangeOnly) {
-  EXPECT_FALSE(CurlLibrary::isLoaded());
+  if (std::getenv("ZELVOR_ALL_TESTS_IN_ONE_PROCESS") == nullptr) {
+    EXPECT_FALSE(CurlLibrary::isLoaded());
+  }
   // A refused address: no connection is made, but the exchange needs libcurl's URL parser.
   const HttpResult refused = CurlHttpClient::perform("ftp://127.0.0.1/x", std::nullopt, {}, {});
   EXPECT_TRUE(CurlLibrary::isLoaded());
