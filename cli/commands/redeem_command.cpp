@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "argument_parser.h"
+#include "cli_error.h"
 #include "cli_session.h"
 #include "lot_code_redemption.h"
 #include "objects/api_server.h"
@@ -14,12 +15,13 @@ std::string RedeemCommand::name() const {
   return "redeem";
 }
 std::string RedeemCommand::synopsis() const {
-  return "redeem LOTCODE [--event E] [--server URL]";
+  return "redeem LOTCODE|- [--event E] [--server URL]";
 }
 std::string RedeemCommand::description() const {
   return "Löst einen Teilnahmecode für eine Veranstaltung ein (wie \"Anmelden\" im Desktop-Client).\n"
          "Muster und Prüfziffern der Veranstaltung werden vorher geprüft; ersetzt der Code gültige\n"
-         "Zugangsdaten, wird nachgefragt (--yes bestätigt).";
+         "Zugangsdaten, wird nachgefragt (--yes bestätigt). Mit \"-\" wird der Code als eine Zeile\n"
+         "von der Standardeingabe gelesen und erscheint so nicht in der Prozessliste.";
 }
 std::string RedeemCommand::optionHelp() const {
   return "";
@@ -30,6 +32,12 @@ ExitStatus RedeemCommand::run(CliSession& session, const ArgumentParser& args) {
   const auto server = session.server();
   const std::string eventId = session.eventId();
   std::string code = args.positionals().at(0);
+  // "-": the code comes from standard input, so it does not show in the process list.
+  if (code == "-") {
+    if (!std::getline(std::cin, code) || code.empty())
+      throw CliError(ExitStatus::usage, "Kein Teilnahmecode auf der Standardeingabe.");
+    if (code.back() == '\r') code.pop_back();
+  }
   LotCodeRedemption::redeem(session, server, eventId, code);
   std::cout << "Teilnahmecode eingelöst: Veranstaltung " << eventId << std::endl;
   return ExitStatus::ok;

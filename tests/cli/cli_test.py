@@ -83,7 +83,7 @@ class CliTest(unittest.TestCase):
             for secret in self.secrets:
                 self.assertNotIn(secret, text, "a secret reached the output")
 
-    def cli(self, *args, password=None, expect=0):
+    def cli(self, *args, password=None, expect=0, stdin_text=None):
         """Runs zelvor-cli; a password goes through a pipe (--password-fd)."""
         pass_fds = ()
         read_end = None
@@ -95,7 +95,8 @@ class CliTest(unittest.TestCase):
             args = (*args, "--password-fd", str(read_end))
         try:
             out = subprocess.run([CLI, *args], env=self.env, capture_output=True, text=True, timeout=180,
-                                 stdin=subprocess.DEVNULL, pass_fds=pass_fds)
+                                 pass_fds=pass_fds,
+                                 **({"input": stdin_text} if stdin_text is not None else {"stdin": subprocess.DEVNULL}))
         finally:
             if read_end is not None:
                 os.close(read_end)
@@ -307,7 +308,9 @@ class CliTest(unittest.TestCase):
         self.cli("connect", "sandbox", password=PASSWORD)
         code = self.sandbox.lot_codes("mv-2025")[0]
         self.secrets.append(code)
-        self.cli("redeem", code, "--event", "mv-2025", password=PASSWORD)
+        # Given on standard input, the code stays out of the process list; an empty input is wrong use.
+        self.cli("redeem", "-", "--event", "mv-2025", password=PASSWORD, stdin_text="", expect=2)
+        self.cli("redeem", "-", "--event", "mv-2025", password=PASSWORD, stdin_text=code + "\n")
 
         # Every option is asked with its scale; a value outside it is asked again; comments may stay empty.
         asked = []
