@@ -1,43 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "command_table.h"
 
-#include "commands/connect_command.h"
-#include "commands/create_command.h"
-#include "commands/events_command.h"
-#include "commands/export_command.h"
-#include "commands/import_command.h"
-#include "commands/profiles_command.h"
-#include "commands/receipts_command.h"
-#include "commands/redeem_command.h"
-#include "commands/results_command.h"
-#include "commands/servers_command.h"
-#include "commands/show_command.h"
-#include "commands/verify_receipt_command.h"
-#include "commands/vote_command.h"
-#include "commands/votings_command.h"
+#include "commands/commands.h"
 
 namespace zelvor::cli {
 
-CommandTable::CommandTable() {
-  commands_.push_back(std::make_unique<ProfilesCommand>());
-  commands_.push_back(std::make_unique<CreateCommand>());
-  commands_.push_back(std::make_unique<ExportCommand>());
-  commands_.push_back(std::make_unique<ImportCommand>());
-  commands_.push_back(std::make_unique<ConnectCommand>());
-  commands_.push_back(std::make_unique<ServersCommand>());
-  commands_.push_back(std::make_unique<EventsCommand>());
-  commands_.push_back(std::make_unique<RedeemCommand>());
-  commands_.push_back(std::make_unique<VotingsCommand>());
-  commands_.push_back(std::make_unique<ShowCommand>());
-  commands_.push_back(std::make_unique<VoteCommand>());
-  commands_.push_back(std::make_unique<ResultsCommand>());
-  commands_.push_back(std::make_unique<ReceiptsCommand>());
-  commands_.push_back(std::make_unique<VerifyReceiptCommand>());
-}
+CommandTable::CommandTable()
+    : commands_{profilesCommand(), createCommand(),       exportCommand(), importCommand(),
+                connectCommand(),  serversCommand(),      eventsCommand(), redeemCommand(),
+                votingsCommand(),  showCommand(),         voteCommand(),   resultsCommand(),
+                receiptsCommand(), verifyReceiptCommand()} {}
 
-Command* CommandTable::find(const std::string& name) const {
+const Command* CommandTable::find(const std::string& name) const {
   for (const auto& c : commands_)
-    if (c->name() == name) return c.get();
+    if (c.name == name) return &c;
   return nullptr;
 }
 
@@ -63,7 +39,7 @@ std::string CommandTable::overallHelp() const {
       "Aufruf: zelvor-cli BEFEHL [ARGUMENTE] [OPTIONEN]\n\n"
       "Zelvor Vote ohne Bildschirm: dieselben Profile und Daten wie der Desktop-Client.\n\n"
       "Befehle:\n";
-  for (const auto& c : commands_) text += "  " + c->synopsis() + "\n";
+  for (const auto& c : commands_) text += "  " + c.synopsis + "\n";
   text += "\n\"zelvor-cli BEFEHL --help\" beschreibt einen Befehl.\n\nOptionen aller Befehle:\n";
   text += kCommonOptions;
   text += "\n";
@@ -73,14 +49,13 @@ std::string CommandTable::overallHelp() const {
 }
 
 std::string CommandTable::commandHelp(const Command& command) {
-  std::string text = "Aufruf: zelvor-cli " + command.synopsis() + "\n\n" + command.description() + "\n\n";
-  const std::string own = command.optionHelp();
-  text += "Optionen:\n" + own;
-  if (command.valueOptions().count("--server"))
+  std::string text = "Aufruf: zelvor-cli " + command.synopsis + "\n\n" + command.description + "\n\n";
+  text += "Optionen:\n" + command.optionHelp;
+  if (command.valueOptions.count("--server"))
     text += "  --server URL       der Server (sonst der zuletzt mit connect verbundene)\n";
-  if (command.valueOptions().count("--event"))
+  if (command.valueOptions.count("--event"))
     text += "  --event EVENT      die Veranstaltung (sonst die zuletzt verwendete)\n";
-  if (command.flags().count("--json"))
+  if (command.flags.count("--json"))
     text += "  --json             eine JSON-Ausgabe auf der Standardausgabe\n";
   text += kCommonOptions;
   text += "\n" + exitStatusTable();

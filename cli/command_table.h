@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every command of zelvor-cli in the order the overall help lists them, and the help texts.
-#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,9 +13,9 @@ class CommandTable {
  public:
   CommandTable();
 
-  const std::vector<std::unique_ptr<Command>>& commands() const { return commands_; }
+  const std::vector<Command>& commands() const { return commands_; }
   // nullptr when there is no command of that name.
-  Command* find(const std::string& name) const;
+  const Command* find(const std::string& name) const;
 
   // The help of the whole program and of one command (both on standard output).
   std::string overallHelp() const;
@@ -25,7 +25,7 @@ class CommandTable {
   static std::set<std::string> commonFlags() { return {"--help", "--verbose", "--yes"}; }
 
  private:
-  std::vector<std::unique_ptr<Command>> commands_;
+  std::vector<Command> commands_;
 };
 
 }  // namespace zelvor::cli

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     std::cout << table.overallHelp();
     return code(ExitStatus::ok);
   }
-  Command* command = table.find(args[0]);
+  const Command* command = table.find(args[0]);
   if (!command) return usageError("Unbekannter Befehl: " + args[0], shortUsage);
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   for (const auto& a : rest)
@@ -68,17 +68,17 @@ int main(int argc, char** argv) {
       return code(ExitStatus::ok);
     }
 
-  auto valueOptions = command->valueOptions();
+  auto valueOptions = command->valueOptions;
   valueOptions.merge(CommandTable::commonValueOptions());
-  auto flags = command->flags();
+  auto flags = command->flags;
   flags.merge(CommandTable::commonFlags());
   ArgumentParser parser(valueOptions, flags);
-  const std::string usage = "Aufruf: zelvor-cli " + command->synopsis();
+  const std::string usage = "Aufruf: zelvor-cli " + command->synopsis;
   try {
     parser.parse(rest);
     const size_t n = parser.positionals().size();
-    if (n < command->minArguments()) return usageError("Es fehlt ein Argument.", usage);
-    if (n > command->maxArguments()) return usageError("Zu viele Argumente.", usage);
+    if (n < command->minArguments) return usageError("Es fehlt ein Argument.", usage);
+    if (n > command->maxArguments) return usageError("Zu viele Argumente.", usage);
   } catch (const CliError& e) {
     return usageError(e.what(), usage);
   }

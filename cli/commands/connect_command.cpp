@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/connect_command.h"
-
 #include <iostream>
 
 #include "argument_parser.h"
 #include "cli_session.h"
+#include "commands/commands.h"
 #include "controller/controller_registry.h"
 #include "controller/main_controller.h"
 #include "lot_code_redemption.h"
@@ -18,21 +17,9 @@
 
 namespace zelvor::cli {
 
-std::string ConnectCommand::name() const {
-  return "connect";
-}
-std::string ConnectCommand::synopsis() const {
-  return "connect URL|KURZCODE";
-}
-std::string ConnectCommand::description() const {
-  return "Verbindet das Profil mit einem Server: eine Adresse (https://…) oder ein Kurzcode wie auf\n"
-         "der Startseite (\"sandbox\", \"sandbox/mv-2025\", \"LOTCODE@sandbox/mv-2025\",\n"
-         "\"LOTCODE@host:port/gruppe/event\"). Nennt der Kurzcode einen Teilnahmecode, wird er eingelöst.\n"
-         "Der Server gilt danach für die folgenden Befehle. Eine Identitätsprüfung über den\n"
-         "Schlüsseldienst eines Servers ist nur im Desktop-Client möglich.";
-}
+namespace {
 
-ExitStatus ConnectCommand::run(CliSession& session, const ArgumentParser& args) {
+ExitStatus run(CliSession& session, const ArgumentParser& args) {
   const auto wallet = session.unlockProfile();
   const auto mc = session.mainController();
   std::string text = args.positionals().at(0);
@@ -96,6 +83,24 @@ ExitStatus ConnectCommand::run(CliSession& session, const ArgumentParser& args) 
     std::cout << "Veranstaltung: \"" << event->name << "\" (" << event->id << ")" << std::endl;
   }
   return ExitStatus::ok;
+}
+
+}  // namespace
+
+Command connectCommand() {
+  return {
+      .name = "connect",
+      .synopsis = "connect URL|KURZCODE",
+      .description =
+          "Verbindet das Profil mit einem Server: eine Adresse (https://…) oder ein Kurzcode wie auf\n"
+          "der Startseite (\"sandbox\", \"sandbox/mv-2025\", \"LOTCODE@sandbox/mv-2025\",\n"
+          "\"LOTCODE@host:port/gruppe/event\"). Nennt der Kurzcode einen Teilnahmecode, wird er eingelöst.\n"
+          "Der Server gilt danach für die folgenden Befehle. Eine Identitätsprüfung über den\n"
+          "Schlüsseldienst eines Servers ist nur im Desktop-Client möglich.",
+      .minArguments = 1,
+      .maxArguments = 1,
+      .run = run,
+  };
 }
 
 }  // namespace zelvor::cli

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/create_command.h"
-
 #include <iostream>
 
 #include "argument_parser.h"
 #include "cli_session.h"
+#include "commands/commands.h"
 #include "controller/controller_registry.h"
 #include "password_reader.h"
 #include "ui/wallet/create_wallet_controller.h"
@@ -12,19 +11,9 @@
 
 namespace zelvor::cli {
 
-std::string CreateCommand::name() const {
-  return "create";
-}
-std::string CreateCommand::synopsis() const {
-  return "create NAME [--password-fd N]";
-}
-std::string CreateCommand::description() const {
-  return "Legt ein neues Benutzerprofil an (neue Schlüssel, mit dem Passwort geschützt) und macht es\n"
-         "zum aktuellen Profil. Das Passwort wird am Terminal zweimal ohne Anzeige abgefragt oder als\n"
-         "eine Zeile aus dem Dateideskriptor N gelesen.";
-}
+namespace {
 
-ExitStatus CreateCommand::run(CliSession& session, const ArgumentParser& args) {
+ExitStatus run(CliSession& session, const ArgumentParser& args) {
   session.openStores();
   auto controller = ControllerRegistry::instance().put(std::make_shared<CreateWalletController>());
   controller->initController(0);
@@ -49,6 +38,22 @@ ExitStatus CreateCommand::run(CliSession& session, const ArgumentParser& args) {
     throw CliError(ExitStatus::failure, "Das Benutzerprofil konnte nicht angelegt werden.");
   std::cout << "Das Benutzerprofil \"" << args.positionals().at(0) << "\" wurde angelegt." << std::endl;
   return ExitStatus::ok;
+}
+
+}  // namespace
+
+Command createCommand() {
+  return {
+      .name = "create",
+      .synopsis = "create NAME [--password-fd N]",
+      .description =
+          "Legt ein neues Benutzerprofil an (neue Schlüssel, mit dem Passwort geschützt) und macht es\n"
+          "zum aktuellen Profil. Das Passwort wird am Terminal zweimal ohne Anzeige abgefragt oder als\n"
+          "eine Zeile aus dem Dateideskriptor N gelesen.",
+      .minArguments = 1,
+      .maxArguments = 1,
+      .run = run,
+  };
 }
 
 }  // namespace zelvor::cli

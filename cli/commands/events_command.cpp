@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/events_command.h"
-
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "argument_parser.h"
 #include "cli_session.h"
+#include "commands/commands.h"
 #include "controller/controller_registry.h"
 #include "controller/main_controller.h"
 #include "objects/api_server.h"
@@ -16,22 +15,9 @@
 
 namespace zelvor::cli {
 
-std::string EventsCommand::name() const {
-  return "events";
-}
-std::string EventsCommand::synopsis() const {
-  return "events [--group G] [--server URL] [--json]";
-}
-std::string EventsCommand::description() const {
-  return "Listet die Gruppen des Servers und die Veranstaltungen einer Gruppe (ohne --group die\n"
-         "zuletzt gewählte, wie im Desktop-Client). \"Zugangsdaten\" markiert Veranstaltungen, für die\n"
-         "das Profil einen Teilnahmecode eingelöst hat.";
-}
-std::string EventsCommand::optionHelp() const {
-  return "  --group G          die Gruppe (ihre Kennung); sie wird für das nächste Mal gemerkt\n";
-}
+namespace {
 
-ExitStatus EventsCommand::run(CliSession& session, const ArgumentParser& args) {
+ExitStatus run(CliSession& session, const ArgumentParser& args) {
   session.unlockProfile();
   const auto server = session.server();
   const auto mc = session.mainController();
@@ -92,6 +78,23 @@ ExitStatus EventsCommand::run(CliSession& session, const ArgumentParser& args) {
     std::cout << std::endl;
   }
   return ExitStatus::ok;
+}
+
+}  // namespace
+
+Command eventsCommand() {
+  return {
+      .name = "events",
+      .synopsis = "events [--group G] [--server URL] [--json]",
+      .description =
+          "Listet die Gruppen des Servers und die Veranstaltungen einer Gruppe (ohne --group die\n"
+          "zuletzt gewählte, wie im Desktop-Client). \"Zugangsdaten\" markiert Veranstaltungen, für die\n"
+          "das Profil einen Teilnahmecode eingelöst hat.",
+      .valueOptions = {"--group", "--server"},
+      .flags = {"--json"},
+      .optionHelp = "  --group G          die Gruppe (ihre Kennung); sie wird für das nächste Mal gemerkt\n",
+      .run = run,
+  };
 }
 
 }  // namespace zelvor::cli

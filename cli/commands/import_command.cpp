@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/import_command.h"
-
 #include <iostream>
 
 #include "argument_parser.h"
 #include "cli_session.h"
+#include "commands/commands.h"
 #include "controller/controller_registry.h"
 #include "controller/main_controller.h"
 #include "objects/account.h"
@@ -15,19 +14,9 @@
 
 namespace zelvor::cli {
 
-std::string ImportCommand::name() const {
-  return "import";
-}
-std::string ImportCommand::synopsis() const {
-  return "import FILE [--password-fd N]";
-}
-std::string ImportCommand::description() const {
-  return "Liest ein exportiertes Benutzerprofil aus der Datei, entsperrt es mit seinem Passwort und\n"
-         "speichert es (mit seinen Belegen) auf diesem Gerät. Ein gleichnamig gespeichertes Profil wird\n"
-         "vorher als \"…-ersetzt.txt\" im Datenordner gesichert.";
-}
+namespace {
 
-ExitStatus ImportCommand::run(CliSession& session, const ArgumentParser& args) {
+ExitStatus run(CliSession& session, const ArgumentParser& args) {
   session.openStores();
   session.files()->openPath = args.positionals().at(0);
   auto controller = ControllerRegistry::instance().put(std::make_shared<ImportController>());
@@ -48,6 +37,22 @@ ExitStatus ImportCommand::run(CliSession& session, const ArgumentParser& args) {
   }
   std::cout << "Das Benutzerprofil \"" << mc->wallet->wallet->name << "\" wurde importiert." << std::endl;
   return ExitStatus::ok;
+}
+
+}  // namespace
+
+Command importCommand() {
+  return {
+      .name = "import",
+      .synopsis = "import FILE [--password-fd N]",
+      .description =
+          "Liest ein exportiertes Benutzerprofil aus der Datei, entsperrt es mit seinem Passwort und\n"
+          "speichert es (mit seinen Belegen) auf diesem Gerät. Ein gleichnamig gespeichertes Profil wird\n"
+          "vorher als \"…-ersetzt.txt\" im Datenordner gesichert.",
+      .minArguments = 1,
+      .maxArguments = 1,
+      .run = run,
+  };
 }
 
 }  // namespace zelvor::cli

@@ -1,28 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/profiles_command.h"
-
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "argument_parser.h"
 #include "cli_session.h"
+#include "commands/commands.h"
 #include "objects/account.h"
 #include "objects/wallet.h"
 
 namespace zelvor::cli {
 
-std::string ProfilesCommand::name() const {
-  return "profiles";
-}
-std::string ProfilesCommand::synopsis() const {
-  return "profiles [--json]";
-}
-std::string ProfilesCommand::description() const {
-  return "Listet die gespeicherten Benutzerprofile, zuletzt verwendete zuerst; \"*\" markiert das\n"
-         "Profil, das ohne --profile verwendet wird.";
-}
+namespace {
 
-ExitStatus ProfilesCommand::run(CliSession& session, const ArgumentParser& args) {
+ExitStatus run(CliSession& session, const ArgumentParser& args) {
   const auto profiles = session.storedProfiles();
   const auto chosen = session.defaultProfile();
   const std::string defaultId = chosen ? chosen->id : "";
@@ -43,6 +33,20 @@ ExitStatus ProfilesCommand::run(CliSession& session, const ArgumentParser& args)
   for (const auto& [id, w] : profiles)
     std::cout << (id == defaultId ? "* " : "  ") << w->wallet->name << "  (" << id << ")" << std::endl;
   return ExitStatus::ok;
+}
+
+}  // namespace
+
+Command profilesCommand() {
+  return {
+      .name = "profiles",
+      .synopsis = "profiles [--json]",
+      .description =
+          "Listet die gespeicherten Benutzerprofile, zuletzt verwendete zuerst; \"*\" markiert das\n"
+          "Profil, das ohne --profile verwendet wird.",
+      .flags = {"--json"},
+      .run = run,
+  };
 }
 
 }  // namespace zelvor::cli

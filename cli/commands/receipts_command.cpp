@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/receipts_command.h"
-
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "argument_parser.h"
 #include "cli_session.h"
+#include "commands/commands.h"
 #include "controller/controller_registry.h"
 #include "controller/main_controller.h"
 #include "controller/receipt_verifier.h"
@@ -19,22 +18,9 @@
 
 namespace zelvor::cli {
 
-std::string ReceiptsCommand::name() const {
-  return "receipts";
-}
-std::string ReceiptsCommand::synopsis() const {
-  return "receipts [VOTING] [--event E] [--save FILE] [--json]";
-}
-std::string ReceiptsCommand::description() const {
-  return "Listet die Belege der bestätigten Stimmzettel des Profils und prüft jeden erneut (ohne Netz).\n"
-         "Mit VOTING die Belege einer Abstimmung, neuester zuerst, mit dem Gesendeten in Worten;\n"
-         "--save FILE schreibt den neuesten als Datei (prüfbar mit verify-receipt).";
-}
-std::string ReceiptsCommand::optionHelp() const {
-  return "  --save FILE        den neuesten Beleg der Abstimmung in die Datei schreiben\n";
-}
+namespace {
 
-ExitStatus ReceiptsCommand::run(CliSession& session, const ArgumentParser& args) {
+ExitStatus run(CliSession& session, const ArgumentParser& args) {
   session.unlockProfile();
   const auto mc = session.mainController();
   if (!mc->userBox || !mc->userBox->box)
@@ -117,6 +103,24 @@ ExitStatus ReceiptsCommand::run(CliSession& session, const ArgumentParser& args)
   if (json) std::cout << nlohmann::json{{"receipts", list}}.dump(2) << "\n";
   std::cout << std::flush;
   return allValid ? ExitStatus::ok : ExitStatus::receiptInvalid;
+}
+
+}  // namespace
+
+Command receiptsCommand() {
+  return {
+      .name = "receipts",
+      .synopsis = "receipts [VOTING] [--event E] [--server URL] [--save FILE] [--json]",
+      .description =
+          "Listet die Belege der bestätigten Stimmzettel des Profils und prüft jeden erneut (ohne Netz).\n"
+          "Mit VOTING die Belege einer Abstimmung, neuester zuerst, mit dem Gesendeten in Worten;\n"
+          "--save FILE schreibt den neuesten als Datei (prüfbar mit verify-receipt).",
+      .valueOptions = {"--event", "--server", "--save"},
+      .flags = {"--json"},
+      .optionHelp = "  --save FILE        den neuesten Beleg der Abstimmung in die Datei schreiben\n",
+      .maxArguments = 1,
+      .run = run,
+  };
 }
 
 }  // namespace zelvor::cli

@@ -1,33 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/redeem_command.h"
-
 #include <iostream>
 
 #include "argument_parser.h"
 #include "cli_error.h"
 #include "cli_session.h"
+#include "commands/commands.h"
 #include "lot_code_redemption.h"
 #include "objects/api_server.h"
 
 namespace zelvor::cli {
 
-std::string RedeemCommand::name() const {
-  return "redeem";
-}
-std::string RedeemCommand::synopsis() const {
-  return "redeem LOTCODE|- [--event E] [--server URL]";
-}
-std::string RedeemCommand::description() const {
-  return "Löst einen Teilnahmecode für eine Veranstaltung ein (wie \"Anmelden\" im Desktop-Client).\n"
-         "Muster und Prüfziffern der Veranstaltung werden vorher geprüft; ersetzt der Code gültige\n"
-         "Zugangsdaten, wird nachgefragt (--yes bestätigt). Mit \"-\" wird der Code als eine Zeile\n"
-         "von der Standardeingabe gelesen und erscheint so nicht in der Prozessliste.";
-}
-std::string RedeemCommand::optionHelp() const {
-  return "";
-}
+namespace {
 
-ExitStatus RedeemCommand::run(CliSession& session, const ArgumentParser& args) {
+ExitStatus run(CliSession& session, const ArgumentParser& args) {
   session.unlockProfile();
   const auto server = session.server();
   const std::string eventId = session.eventId();
@@ -41,6 +26,24 @@ ExitStatus RedeemCommand::run(CliSession& session, const ArgumentParser& args) {
   LotCodeRedemption::redeem(session, server, eventId, code);
   std::cout << "Teilnahmecode eingelöst: Veranstaltung " << eventId << std::endl;
   return ExitStatus::ok;
+}
+
+}  // namespace
+
+Command redeemCommand() {
+  return {
+      .name = "redeem",
+      .synopsis = "redeem LOTCODE|- [--event E] [--server URL]",
+      .description =
+          "Löst einen Teilnahmecode für eine Veranstaltung ein (wie \"Anmelden\" im Desktop-Client).\n"
+          "Muster und Prüfziffern der Veranstaltung werden vorher geprüft; ersetzt der Code gültige\n"
+          "Zugangsdaten, wird nachgefragt (--yes bestätigt). Mit \"-\" wird der Code als eine Zeile\n"
+          "von der Standardeingabe gelesen und erscheint so nicht in der Prozessliste.",
+      .valueOptions = {"--event", "--server"},
+      .minArguments = 1,
+      .maxArguments = 1,
+      .run = run,
+  };
 }
 
 }  // namespace zelvor::cli

@@ -1,32 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/results_command.h"
-
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "argument_parser.h"
 #include "cli_session.h"
+#include "commands/commands.h"
 #include "objects/voting.h"
 #include "objects/voting_event.h"
 #include "ui/voting/option_result_view.h"
 
 namespace zelvor::cli {
 
-std::string ResultsCommand::name() const {
-  return "results";
-}
-std::string ResultsCommand::synopsis() const {
-  return "results VOTING [--event E] [--server URL] [--json]";
-}
-std::string ResultsCommand::description() const {
-  return "Zeigt das gezählte Ergebnis einer beendeten Abstimmung wie die Ergebnisseite: Zusammenfassung,\n"
-         "je Option die Stimmen, Enthaltungen, den mittleren Widerstand oder die Gewinner-Markierung.";
-}
-std::string ResultsCommand::optionHelp() const {
-  return "";
-}
+namespace {
 
-ExitStatus ResultsCommand::run(CliSession& session, const ArgumentParser& args) {
+ExitStatus run(CliSession& session, const ArgumentParser& args) {
   session.unlockProfile();
   const auto server = session.server();
   const auto event = session.votings(server, session.eventId());
@@ -75,6 +62,23 @@ ExitStatus ResultsCommand::run(CliSession& session, const ArgumentParser& args) 
   }
   std::cout << std::flush;
   return ExitStatus::ok;
+}
+
+}  // namespace
+
+Command resultsCommand() {
+  return {
+      .name = "results",
+      .synopsis = "results VOTING [--event E] [--server URL] [--json]",
+      .description =
+          "Zeigt das gezählte Ergebnis einer beendeten Abstimmung wie die Ergebnisseite: Zusammenfassung,\n"
+          "je Option die Stimmen, Enthaltungen, den mittleren Widerstand oder die Gewinner-Markierung.",
+      .valueOptions = {"--event", "--server"},
+      .flags = {"--json"},
+      .minArguments = 1,
+      .maxArguments = 1,
+      .run = run,
+  };
 }
 
 }  // namespace zelvor::cli

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/servers_command.h"
-
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "argument_parser.h"
 #include "cli_session.h"
+#include "commands/commands.h"
 #include "controller/controller_registry.h"
 #include "objects/api_server.h"
 #include "objects/wallet.h"
@@ -13,19 +12,9 @@
 
 namespace zelvor::cli {
 
-std::string ServersCommand::name() const {
-  return "servers";
-}
-std::string ServersCommand::synopsis() const {
-  return "servers [--json]";
-}
-std::string ServersCommand::description() const {
-  return "Listet die Server des Profils (mit der Zahl seiner Zugänge dort) und die Server, die die\n"
-         "Serverliste anbietet, wie die Serverauswahl des Desktop-Clients. \"*\" markiert den Server,\n"
-         "den die folgenden Befehle verwenden.";
-}
+namespace {
 
-ExitStatus ServersCommand::run(CliSession& session, const ArgumentParser& args) {
+ExitStatus run(CliSession& session, const ArgumentParser& args) {
   const auto wallet = session.unlockProfile();
   auto controller = ControllerRegistry::instance().put(std::make_shared<ApiServerController>());
   Task<void> list = controller->_createServerList();
@@ -55,6 +44,21 @@ ExitStatus ServersCommand::run(CliSession& session, const ArgumentParser& args) 
   if (args.flag("--json")) std::cout << nlohmann::json{{"servers", entries}}.dump(2) << std::endl;
   if (controller->servers.empty() && !args.flag("--json")) std::cout << "Keine Server bekannt." << std::endl;
   return ExitStatus::ok;
+}
+
+}  // namespace
+
+Command serversCommand() {
+  return {
+      .name = "servers",
+      .synopsis = "servers [--json]",
+      .description =
+          "Listet die Server des Profils (mit der Zahl seiner Zugänge dort) und die Server, die die\n"
+          "Serverliste anbietet, wie die Serverauswahl des Desktop-Clients. \"*\" markiert den Server,\n"
+          "den die folgenden Befehle verwenden.",
+      .flags = {"--json"},
+      .run = run,
+  };
 }
 
 }  // namespace zelvor::cli

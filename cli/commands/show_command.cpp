@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/show_command.h"
-
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -8,6 +6,7 @@
 #include "ballot_loader.h"
 #include "ballot_scale.h"
 #include "cli_session.h"
+#include "commands/commands.h"
 #include "objects/account.h"
 #include "objects/comment_rules.h"
 #include "objects/voting.h"
@@ -17,22 +16,9 @@
 
 namespace zelvor::cli {
 
-std::string ShowCommand::name() const {
-  return "show";
-}
-std::string ShowCommand::synopsis() const {
-  return "show VOTING [--event E] [--server URL] [--json]";
-}
-std::string ShowCommand::description() const {
-  return "Zeigt eine Abstimmung wie ihren Stimmzettel: Art, Status, die Frage, die Werte der Skala\n"
-         "oder wie viele Optionen gewählt werden dürfen, die Optionen mit ihren Kennungen und wo\n"
-         "Kommentare möglich oder erwünscht sind (mit ihrer Höchstlänge).";
-}
-std::string ShowCommand::optionHelp() const {
-  return "";
-}
+namespace {
 
-ExitStatus ShowCommand::run(CliSession& session, const ArgumentParser& args) {
+ExitStatus run(CliSession& session, const ArgumentParser& args) {
   const auto ballot = BallotLoader::open(session, args.positionals().at(0));
   Voting& voting = *ballot->voting;
   const bool multiple = VotingType::isMultipleChoice(voting.type);
@@ -102,6 +88,24 @@ ExitStatus ShowCommand::run(CliSession& session, const ArgumentParser& args) {
     std::cout << "Die Abstimmung ist nicht geöffnet; ihr Ergebnis: zelvor-cli results " << voting.id << "\n";
   std::cout << std::flush;
   return ExitStatus::ok;
+}
+
+}  // namespace
+
+Command showCommand() {
+  return {
+      .name = "show",
+      .synopsis = "show VOTING [--event E] [--server URL] [--json]",
+      .description =
+          "Zeigt eine Abstimmung wie ihren Stimmzettel: Art, Status, die Frage, die Werte der Skala\n"
+          "oder wie viele Optionen gewählt werden dürfen, die Optionen mit ihren Kennungen und wo\n"
+          "Kommentare möglich oder erwünscht sind (mit ihrer Höchstlänge).",
+      .valueOptions = {"--event", "--server"},
+      .flags = {"--json"},
+      .minArguments = 1,
+      .maxArguments = 1,
+      .run = run,
+  };
 }
 
 }  // namespace zelvor::cli

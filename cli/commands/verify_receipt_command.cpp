@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/verify_receipt_command.h"
-
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -8,23 +6,15 @@
 
 #include "argument_parser.h"
 #include "cli_session.h"
+#include "commands/commands.h"
 #include "controller/receipt_verifier.h"
 #include "objects/ballot_receipt.h"
 
 namespace zelvor::cli {
 
-std::string VerifyReceiptCommand::name() const {
-  return "verify-receipt";
-}
-std::string VerifyReceiptCommand::synopsis() const {
-  return "verify-receipt FILE [--json]";
-}
-std::string VerifyReceiptCommand::description() const {
-  return "Prüft einen exportierten Beleg ohne Netz und ohne Profil: die Signatur der Antwort des\n"
-         "Servers, dass sie zum gesendeten Stimmzettel passt, und dessen Signatur.";
-}
+namespace {
 
-ExitStatus VerifyReceiptCommand::run(CliSession& session, const ArgumentParser& args) {
+ExitStatus run(CliSession& session, const ArgumentParser& args) {
   static_cast<void>(session);
   const std::string& path = args.positionals().at(0);
   std::ifstream in(path, std::ios::binary);
@@ -48,6 +38,22 @@ ExitStatus VerifyReceiptCommand::run(CliSession& session, const ArgumentParser& 
               << check.message << std::endl;
   }
   return check.ok() ? ExitStatus::ok : ExitStatus::receiptInvalid;
+}
+
+}  // namespace
+
+Command verifyReceiptCommand() {
+  return {
+      .name = "verify-receipt",
+      .synopsis = "verify-receipt FILE [--json]",
+      .description =
+          "Prüft einen exportierten Beleg ohne Netz und ohne Profil: die Signatur der Antwort des\n"
+          "Servers, dass sie zum gesendeten Stimmzettel passt, und dessen Signatur.",
+      .flags = {"--json"},
+      .minArguments = 1,
+      .maxArguments = 1,
+      .run = run,
+  };
 }
 
 }  // namespace zelvor::cli

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/vote_command.h"
-
 #include <unistd.h>
 
 #include <iostream>
@@ -9,6 +7,7 @@
 #include "ballot_filler.h"
 #include "ballot_loader.h"
 #include "cli_session.h"
+#include "commands/commands.h"
 #include "objects/error_message.h"
 #include "objects/voting.h"
 #include "terminal_dialogs.h"
@@ -25,32 +24,7 @@ std::pair<std::string, std::string> split(const std::string& text) {
   return {text.substr(0, eq), text.substr(eq + 1)};
 }
 
-}  // namespace
-
-std::string VoteCommand::name() const {
-  return "vote";
-}
-std::string VoteCommand::synopsis() const {
-  return "vote VOTING [--option ID=WERT …] [--option-comment ID=TEXT …] [--comment TEXT] [--event E] [--yes]";
-}
-std::string VoteCommand::description() const {
-  return "Füllt den Stimmzettel einer offenen Abstimmung aus und sendet ihn signiert. Ohne --option\n"
-         "wird Option für Option am Terminal gefragt, mit den Werten der Skala und den Grenzen der\n"
-         "Abstimmung. Ist der Stimmzettel unvollständig, wird wie im Desktop-Client nachgefragt\n"
-         "(--yes sendet trotzdem). Ein bestätigter Stimmzettel hinterlässt einen Beleg (receipts).";
-}
-std::set<std::string> VoteCommand::valueOptions() const {
-  return {"--option", "--option-comment", "--comment", "--event", "--server"};
-}
-std::string VoteCommand::optionHelp() const {
-  return "  --option ID=WERT   Wert einer Option: bei Widerstand eine Zahl der Skala oder\n"
-         "                     \"enthaltung\", bei Ja/Nein \"ja\", \"nein\", \"enthaltung\", bei Auswahl\n"
-         "                     1 (gewählt) oder 0; mehrfach angeben\n"
-         "  --option-comment ID=TEXT  Kommentar zu einer Option\n"
-         "  --comment TEXT     Kommentar zur ganzen Abstimmung\n";
-}
-
-ExitStatus VoteCommand::run(CliSession& session, const ArgumentParser& args) {
+ExitStatus run(CliSession& session, const ArgumentParser& args) {
   const auto c = BallotLoader::open(session, args.positionals().at(0));
   Voting& voting = *c->voting;
   if (!c->account)
@@ -94,6 +68,33 @@ ExitStatus VoteCommand::run(CliSession& session, const ArgumentParser& args) {
   }
   std::cout << "Der Stimmzettel wurde abgesendet und vom Server bestätigt." << std::endl;
   return ExitStatus::ok;
+}
+
+}  // namespace
+
+Command voteCommand() {
+  return {
+      .name = "vote",
+      .synopsis =
+          "vote VOTING [--option ID=WERT …] [--option-comment ID=TEXT …] [--comment TEXT] [--event E] "
+          "[--yes]",
+      .description =
+          "Füllt den Stimmzettel einer offenen Abstimmung aus und sendet ihn signiert. Ohne --option\n"
+          "wird Option für Option am Terminal gefragt, mit den Werten der Skala und den Grenzen der\n"
+          "Abstimmung. Ist der Stimmzettel unvollständig, wird wie im Desktop-Client nachgefragt\n"
+          "(--yes sendet trotzdem). Ein bestätigter Stimmzettel hinterlässt einen Beleg (receipts).",
+      .valueOptions = {"--option", "--option-comment", "--comment", "--event", "--server"},
+      .flags = {"--yes"},
+      .optionHelp =
+          "  --option ID=WERT   Wert einer Option: bei Widerstand eine Zahl der Skala oder\n"
+          "                     \"enthaltung\", bei Ja/Nein \"ja\", \"nein\", \"enthaltung\", bei Auswahl\n"
+          "                     1 (gewählt) oder 0; mehrfach angeben\n"
+          "  --option-comment ID=TEXT  Kommentar zu einer Option\n"
+          "  --comment TEXT     Kommentar zur ganzen Abstimmung\n",
+      .minArguments = 1,
+      .maxArguments = 1,
+      .run = run,
+  };
 }
 
 }  // namespace zelvor::cli

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/votings_command.h"
-
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "argument_parser.h"
 #include "cli_session.h"
+#include "commands/commands.h"
 #include "objects/account.h"
 #include "objects/api_server.h"
 #include "objects/voting.h"
@@ -13,22 +12,9 @@
 
 namespace zelvor::cli {
 
-std::string VotingsCommand::name() const {
-  return "votings";
-}
-std::string VotingsCommand::synopsis() const {
-  return "votings EVENT [--server URL] [--json]";
-}
-std::string VotingsCommand::description() const {
-  return "Listet die Abstimmungen einer Veranstaltung mit Art und Status; \"abgestimmt\" markiert die,\n"
-         "für die das Profil einen bestätigten Stimmzettel gesendet hat. Die Veranstaltung gilt danach\n"
-         "für show, vote, results und receipts.";
-}
-std::string VotingsCommand::optionHelp() const {
-  return "";
-}
+namespace {
 
-ExitStatus VotingsCommand::run(CliSession& session, const ArgumentParser& args) {
+ExitStatus run(CliSession& session, const ArgumentParser& args) {
   session.unlockProfile();
   const auto server = session.server();
   const auto event = session.votings(server, args.positionals().at(0));
@@ -59,6 +45,24 @@ ExitStatus VotingsCommand::run(CliSession& session, const ArgumentParser& args) 
     std::cout << std::endl;
   }
   return ExitStatus::ok;
+}
+
+}  // namespace
+
+Command votingsCommand() {
+  return {
+      .name = "votings",
+      .synopsis = "votings EVENT [--server URL] [--json]",
+      .description =
+          "Listet die Abstimmungen einer Veranstaltung mit Art und Status; \"abgestimmt\" markiert die,\n"
+          "für die das Profil einen bestätigten Stimmzettel gesendet hat. Die Veranstaltung gilt danach\n"
+          "für show, vote, results und receipts.",
+      .valueOptions = {"--server"},
+      .flags = {"--json"},
+      .minArguments = 1,
+      .maxArguments = 1,
+      .run = run,
+  };
 }
 
 }  // namespace zelvor::cli
