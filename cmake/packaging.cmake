@@ -1,13 +1,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack -G DEB` in the build folder makes zelvor-vote_<version>_amd64.deb
-# from what is built there (zelvor_runner, zelvor_client and zelvor_web must be built first).
+# from what is built there (zelvor_runner, zelvor_client, zelvor_web and zelvor-cli must be built first).
 #
 # One build, two installs, kept apart by install components:
 # - The bundle (`cmake --install`, scripts/run.sh): every rule without a component ("Unspecified")
 #   plus the bundle's own desktop entry (component "bundle_entry"), laid out at the prefix.
 # - The package: CPack installs only "Unspecified" into /usr/lib/zelvor-vote (the bundle without
 #   its desktop entry, which names the bundle's own paths) and "system_integration" into /usr (the
-#   command, desktop entry, icons, metainfo, copyright, changelog, manual page). The rules of
+#   commands, desktop entry, icons, metainfo, copyright, changelog, manual pages). The rules of
 #   "system_integration" are EXCLUDE_FROM_ALL, so a plain `cmake --install` never runs them and
 #   the bundle stays exactly what it was.
 # The runner finds lib/ through its RUNPATH $ORIGIN/lib and data/assets beside /proc/self/exe; both
@@ -65,6 +65,7 @@ configure_file(${ZELVOR_PACKAGING_DIR}/metainfo.xml.in
                ${ZELVOR_PACKAGING_BINARY_DIR}/${ZELVOR_APP_ID}.metainfo.xml @ONLY)
 configure_file(${ZELVOR_PACKAGING_DIR}/copyright.in ${ZELVOR_PACKAGING_BINARY_DIR}/copyright @ONLY)
 configure_file(${ZELVOR_PACKAGING_DIR}/zelvor-vote.1.in ${ZELVOR_PACKAGING_BINARY_DIR}/zelvor-vote.1 @ONLY)
+configure_file(${ZELVOR_PACKAGING_DIR}/zelvor-cli.1.in ${ZELVOR_PACKAGING_BINARY_DIR}/zelvor-cli.1 @ONLY)
 
 # The bundle's desktop entry stays out of the package (its paths are the bundle's). A bundle rule
 # given a component of its own must be listed here too (the package test compares the package's
@@ -75,12 +76,25 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
     "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/usr/${ZELVOR_PACKAGE_LIBDIR}"
     "${CMAKE_BINARY_DIR};${PROJECT_NAME};system_integration;/usr")
 
-# The command on PATH: a relative link to the runner.
+# The commands on PATH: relative links into the bundle, to the runner and to zelvor-cli. The bundle
+# installs zelvor-cli only when it was built (scripts/run.sh leaves it out); the package always
+# carries it, with its manual page, so making the package without it is an error rather than a
+# dangling link.
+set(_zelvor_commands "zelvor_runner|${ZELVOR_PACKAGE_NAME}" "zelvor-cli|zelvor-cli")
+set(_zelvor_manuals ${ZELVOR_PACKAGE_NAME} zelvor-cli)
 install(CODE "
+  if(NOT EXISTS \"$<TARGET_FILE:zelvor-cli>\")
+    message(FATAL_ERROR \"zelvor-cli is not built; build it before making the package\")
+  endif()
   set(_bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
   file(MAKE_DIRECTORY \"\${_bin}\")
-  file(CREATE_LINK ../${ZELVOR_PACKAGE_LIBDIR}/zelvor_runner \"\${_bin}/${ZELVOR_PACKAGE_NAME}\" SYMBOLIC)
-  message(STATUS \"Installing: \${_bin}/${ZELVOR_PACKAGE_NAME}\")
+  foreach(_pair ${_zelvor_commands})
+    string(REPLACE \"|\" \";\" _pair \"\${_pair}\")
+    list(GET _pair 0 _file)
+    list(GET _pair 1 _command)
+    file(CREATE_LINK ../${ZELVOR_PACKAGE_LIBDIR}/\${_file} \"\${_bin}/\${_command}\" SYMBOLIC)
+    message(STATUS \"Installing: \${_bin}/\${_command}\")
+  endforeach()
 " COMPONENT system_integration EXCLUDE_FROM_ALL)
 
 install(FILES ${ZELVOR_PACKAGING_BINARY_DIR}/${ZELVOR_APP_ID}.desktop DESTINATION share/applications
@@ -115,7 +129,11 @@ install(CODE "
     file(CHMOD \"\${_dir}/${ZELVOR_APP_ID}.png\" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     message(STATUS \"Installing: \${_dir}/${ZELVOR_APP_ID}.png\")
   endforeach()
-  foreach(_pair \"${ZELVOR_PACKAGING_DIR}/changelog|doc/${ZELVOR_PACKAGE_NAME}/changelog.gz\" \"${ZELVOR_PACKAGING_BINARY_DIR}/${ZELVOR_PACKAGE_NAME}.1|man/man1/${ZELVOR_PACKAGE_NAME}.1.gz\")
+  set(_compressed \"${ZELVOR_PACKAGING_DIR}/changelog|doc/${ZELVOR_PACKAGE_NAME}/changelog.gz\")
+  foreach(_manual ${_zelvor_manuals})
+    list(APPEND _compressed \"${ZELVOR_PACKAGING_BINARY_DIR}/\${_manual}.1|man/man1/\${_manual}.1.gz\")
+  endforeach()
+  foreach(_pair \${_compressed})
     string(REPLACE \"|\" \";\" _pair \"\${_pair}\")
     list(GET _pair 0 _from)
     list(GET _pair 1 _to)

@@ -7,6 +7,7 @@ started from the unpacked root until its first window is mapped. Runs under test
 Usage: package_test.py <build dir> <source dir> <version> <app id>
 """
 import gzip
+import json
 import os
 import re
 import shutil
@@ -128,8 +129,9 @@ class PackageTest(unittest.TestCase):
                  "usr/share/applications/%s.desktop" % APP_ID,
                  "usr/share/metainfo/%s.metainfo.xml" % APP_ID,
                  "usr/share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
+                 LIBDIR + "/zelvor-cli",
                  "usr/share/doc/zelvor-vote/copyright", "usr/share/doc/zelvor-vote/changelog.gz",
-                 "usr/share/man/man1/zelvor-vote.1.gz"]
+                 "usr/share/man/man1/zelvor-vote.1.gz", "usr/share/man/man1/zelvor-cli.1.gz"]
         for f in files:
             self.assertTrue(os.path.isfile(self.path(f)), f)
         # /usr/lib/zelvor-vote is the bundle a plain install lays out (whatever it holds), less
@@ -137,13 +139,49 @@ class PackageTest(unittest.TestCase):
         bundle = self.plain_bundle()
         self.assertEqual(self.tree(self.path(LIBDIR)), self.tree(bundle) - {"zelvor-vote.desktop"})
 
-    def test_command_is_on_path_and_leads_to_the_runner(self):
-        link = self.path("usr/bin/zelvor-vote")
-        self.assertTrue(os.path.islink(link))
-        self.assertFalse(os.path.isabs(os.readlink(link)), "the link must be relative")
-        found = shutil.which("zelvor-vote", path=self.path("usr/bin"))
-        self.assertEqual(os.path.realpath(found), os.path.realpath(self.path(LIBDIR + "/zelvor_runner")))
-        self.assertTrue(os.access(found, os.X_OK))
+    def test_commands_are_on_path_and_lead_into_the_bundle(self):
+        for command, target in [("zelvor-vote", "zelvor_runner"), ("zelvor-cli", "zelvor-cli")]:
+            with self.subTest(command=command):
+                link = self.path("usr/bin/" + command)
+                self.assertTrue(os.path.islink(link))
+                self.assertFalse(os.path.isabs(os.readlink(link)), "the link must be relative")
+                found = shutil.which(command, path=self.path("usr/bin"))
+                self.assertEqual(os.path.realpath(found), os.path.realpath(self.path(LIBDIR + "/" + target)))
+                self.assertTrue(os.access(found, os.X_OK))
+
+    def test_command_line_client_runs_from_the_unpacked_root(self):
+        home = os.path.join(self.tmp, "cli-home")
+        os.makedirs(home)
+        env = {k: v for k, v in os.environ.items() if not k.startswith("ZELVOR_")}
+        env.update(HOME=home, ZELVOR_DATA_DIR=os.path.join(home, "data"))
+        cli = self.path("usr/bin/zelvor-cli")
+        # its help names every command, and the manual page describes each of them
+        r = subprocess.run([cli, "--help"], env=env, capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        listed = r.stdout.split("Befehle:\n", 1)[1].split("\n\n", 1)[0]
+        commands = [line.split()[0] for line in listed.splitlines()]
+        self.assertIn("verify-receipt", commands)
+        manual = self.manual_text("zelvor-cli")
+        for command in commands:
+            self.assertRegex(manual, r"(?m)^\.BR %s( |$)" % re.escape(command.replace("-", "\\-")), command)
+        for status in range(9):
+            self.assertRegex(manual, r"(?m)^\.B %d$" % status)
+        # a profile made and listed with the package's own libraries and assets
+        read_end, write_end = os.pipe()
+        os.write(write_end, b"Paket-Test 1\n")
+        os.close(write_end)
+        r = subprocess.run([cli, "create", "Paket", "--password-fd", str(read_end), "--verbose"], env=env,
+                           capture_output=True, text=True, pass_fds=(read_end,), stdin=subprocess.DEVNULL)
+        os.close(read_end)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.assertNotIn("asset not found", r.stderr)
+        r = subprocess.run([cli, "profiles", "--json"], env=env, capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("Paket", [p["name"] for p in json.loads(r.stdout)["profiles"]])
+
+    def manual_text(self, name):
+        with gzip.open(self.path("usr/share/man/man1/%s.1.gz" % name), "rt", encoding="utf-8") as f:
+            return f.read()
 
     def test_icons_are_pngs_of_their_size(self):
         for size in ICON_SIZES:
