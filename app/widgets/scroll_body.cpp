@@ -30,6 +30,14 @@ void ScrollBody::addRow(Gtk::Widget& row) {
   fill();
 }
 
+void ScrollBody::addPageColumn(Gtk::Widget& column) {
+  column.set_margin_start(8);
+  column.set_margin_end(8);
+  column.set_margin_top(8);
+  column.set_margin_bottom(8);
+  addRow(column);
+}
+
 void ScrollBody::resetScroll() {
   get_vadjustment()->set_value(0);
 }

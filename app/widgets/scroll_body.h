@@ -23,6 +23,8 @@ class ScrollBody : public Gtk::ScrolledWindow {
   void setRows(std::vector<RowBuilder> rows, bool resetScroll = false);
   // Appends a ready row (built at once).
   void addRow(Gtk::Widget& row);
+  // Appends a page's column of cards with the 8 px margin every page keeps to the window's edge.
+  void addPageColumn(Gtk::Widget& column);
   void resetScroll();
 
   int rowCount() const { return static_cast<int>(rows_.size()); }

@@ -78,14 +78,10 @@ EventListPage::EventListPage(const PageContext& ctx, std::shared_ptr<ApiServer> 
   groupCard_ = Gtk::make_managed<CardWidget>(CardWidget::Params{
       .title = EventController::kGroupCardTitle, .spaceBeforeChild = true, .child = &groupColumn_});
 
-  column_.set_margin_start(8);
-  column_.set_margin_end(8);
-  column_.set_margin_top(8);
-  column_.set_margin_bottom(8);
   column_.pack_start(errorBar_, Gtk::PACK_SHRINK);
   column_.pack_start(*groupCard_, Gtk::PACK_SHRINK);
   column_.pack_start(eventArea_, Gtk::PACK_SHRINK);
-  body_.addRow(column_);
+  body_.addPageColumn(column_);
   loader_ = Gtk::make_managed<LoaderBox>(body_);
   loader_->set_vexpand(true);
   pack_start(*loader_, Gtk::PACK_EXPAND_WIDGET);

@@ -87,14 +87,10 @@ EventLotPage::EventLotPage(const PageContext& ctx, const EventLotArgs& args)
   });
   withoutCard_ = Gtk::make_managed<CardWidget>(CardWidget::Params{.child = &without_});
 
-  column_.set_margin_start(8);
-  column_.set_margin_end(8);
-  column_.set_margin_top(8);
-  column_.set_margin_bottom(8);
   for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{headCard_, lotCard_, submitCard_,
                                                             undecryptableCard_, withoutCard_, &errorBar_})
     column_.pack_start(*w, Gtk::PACK_SHRINK);
-  body_.addRow(column_);
+  body_.addPageColumn(column_);
   loader_ = Gtk::make_managed<LoaderBox>(body_);
   loader_->set_vexpand(true);
   pack_start(*loader_, Gtk::PACK_EXPAND_WIDGET);

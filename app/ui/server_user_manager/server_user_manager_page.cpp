@@ -99,14 +99,10 @@ ServerUserManagerPage::ServerUserManagerPage(const PageContext& ctx, std::shared
 
   withoutCard_ = Gtk::make_managed<CardWidget>(CardWidget::Params{.child = &without_});
 
-  column_.set_margin_start(8);
-  column_.set_margin_end(8);
-  column_.set_margin_top(8);
-  column_.set_margin_bottom(8);
   for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&identity_, &errorBar_, verificationCard_,
                                                             manualCard_, withoutCard_})
     column_.pack_start(*w, Gtk::PACK_SHRINK);
-  body_.addRow(column_);
+  body_.addPageColumn(column_);
   loader_ = Gtk::make_managed<LoaderBox>(body_);
   loader_->set_vexpand(true);
   pack_start(*loader_, Gtk::PACK_EXPAND_WIDGET);

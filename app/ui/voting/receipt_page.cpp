@@ -31,15 +31,19 @@ ReceiptPage::ReceiptPage(const PageContext& ctx, const VotingArgs& args)
   setAppBar(bar_);
   // Verified anew each time the page opens.
   controller_->initController(args.server, args.event, args.voting);
-  column_.set_margin_start(8);
-  column_.set_margin_end(8);
-  column_.set_margin_top(8);
-  column_.set_margin_bottom(8);
-  body_.addRow(column_);
+  body_.addPageColumn(column_);
   pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
   build();
   show_all();
   bindController(controller_);
+}
+
+Gtk::Button* ReceiptPage::showButton(std::function<void()> onClicked) {
+  auto* button = Gtk::make_managed<Gtk::Button>(ReceiptController::kShowButton);
+  button->set_relief(Gtk::RELIEF_NONE);
+  button->set_halign(Gtk::ALIGN_END);
+  button->signal_clicked().connect(std::move(onClicked));
+  return button;
 }
 
 void ReceiptPage::refresh() {

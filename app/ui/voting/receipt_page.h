@@ -6,6 +6,7 @@
 // page opens), and "Beleg exportieren".
 #include <gtkmm.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,9 @@ class ReceiptPage : public Page {
   ReceiptPage(const PageContext& ctx, const VotingArgs& args);
 
   void refresh() override;
+
+  // "Beleg anzeigen" as the ballot and the voting list show it beside a voted voting (managed).
+  static Gtk::Button* showButton(std::function<void()> onClicked);
 
   const std::shared_ptr<ReceiptController>& controller() const { return controller_; }
   // Per shown receipt, in screen order: its verification line and its export button.

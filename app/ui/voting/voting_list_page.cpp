@@ -6,7 +6,7 @@
 #include "objects/voting_event.h"
 #include "pages/page_registry.h"
 #include "ui/routes.h"
-#include "ui/voting/receipt_controller.h"
+#include "ui/voting/receipt_page.h"
 #include "ui/voting/widgets/voting_info_card.h"
 #include "widgets/card_widget.h"
 #include "widgets/loader_box.h"
@@ -39,22 +39,17 @@ VotingListPage::VotingListPage(const PageContext& ctx, const EventObj& obj)
   controller_->initController(obj.server, obj.account, obj.event);
   if (obj.event) {
     const auto& data = obj.event->clientData;
-    info_ = Gtk::make_managed<VotingInfoCard>(
-        data.description, data.shortDescription, obj.event->name,
-        [weak = std::weak_ptr<VotingListController>(controller_), title = obj.event->name,
-         text = data.description] {
-          if (auto c = weak.lock()) c->showDetails(title, text);
-        });
+    info_ = Gtk::make_managed<VotingInfoCard>(data.description, data.shortDescription, obj.event->name,
+                                              [weak = std::weak_ptr<VotingListController>(controller_),
+                                               title = obj.event->name, text = data.description] {
+                                                if (auto c = weak.lock()) c->showDetails(title, text);
+                                              });
   }
 
-  column_.set_margin_start(8);
-  column_.set_margin_end(8);
-  column_.set_margin_top(8);
-  column_.set_margin_bottom(8);
   column_.pack_start(errorBar_, Gtk::PACK_SHRINK);
   if (info_) column_.pack_start(*info_, Gtk::PACK_SHRINK);
   column_.pack_start(listArea_, Gtk::PACK_SHRINK);
-  body_.addRow(column_);
+  body_.addPageColumn(column_);
   loader_ = Gtk::make_managed<LoaderBox>(body_);
   loader_->set_vexpand(true);
   pack_start(*loader_, Gtk::PACK_EXPAND_WIDGET);
@@ -65,7 +60,9 @@ VotingListPage::VotingListPage(const PageContext& ctx, const EventObj& obj)
   });
 }
 
-Task<bool> VotingListPage::onWillPop() { co_return controller_->onWillPop(); }
+Task<bool> VotingListPage::onWillPop() {
+  co_return controller_->onWillPop();
+}
 
 void VotingListPage::refresh() {
   const auto& c = *controller_;
@@ -116,10 +113,7 @@ void VotingListPage::rebuild() {
       });
       into.pack_start(*item, Gtk::PACK_SHRINK);
       if (look.voted && look.withAccount) {
-        auto* receipt = Gtk::make_managed<Gtk::Button>(ReceiptController::kShowButton);
-        receipt->set_relief(Gtk::RELIEF_NONE);
-        receipt->set_halign(Gtk::ALIGN_END);
-        receipt->signal_clicked().connect([weak, v] {
+        auto* receipt = ReceiptPage::showButton([weak, v] {
           if (auto ctl = weak.lock()) ctl->showReceipt(v);
         });
         into.pack_start(*receipt, Gtk::PACK_SHRINK);
