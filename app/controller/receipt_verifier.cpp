@@ -25,27 +25,21 @@ std::optional<std::string> textOf(const Value::Map& map, const char* key) {
   return v->asText();
 }
 
-// The ballot's map as the server read it: the signed text after the signature line.
-Value::Map ballotMap(const std::string& ballotText) {
+}  // namespace
+
+Value::Map ReceiptVerifier::ballotMap(const BallotReceipt& receipt) {
   return YamlConverter::toMap(
-      HttpController::_extractMessageFromResponseBody(HttpController::normaliseLineEnds(ballotText)));
+      HttpController::_extractMessageFromResponseBody(HttpController::normaliseLineEnds(receipt.ballotText)));
 }
 
-// The reply confirms a ballot for the receipt's event and voting, and the ballot is one for
-// the same: the server's reply names the event and the voting it took the ballot for.
-bool replyMatchesBallot(const BallotReceipt& receipt, const Value::Map& reply, const Value::Map& ballot) {
-  if (textOf(ballot, "Message-Type") != "ballot") return false;
-  if (textOf(ballot, "Event-Id") != receipt.eventId || textOf(ballot, "Voting-Id") != receipt.votingId)
-    return false;
+bool ReceiptVerifier::confirms(const Value::Map& reply, const std::string& eventId,
+                               const std::string& votingId) {
   const auto type = textOf(reply, "Message-Type");
   if (!type || type->empty() || *type == "rejection-notice" || *type == "failure-notice") return false;
-  if (textOf(reply, "Voting-Id") != receipt.votingId) return false;
+  if (textOf(reply, "Voting-Id") != votingId) return false;
   // An Event-Id in the reply must be the ballot's as well.
-  if (reply.contains("Event-Id") && textOf(reply, "Event-Id") != receipt.eventId) return false;
-  return true;
+  return !reply.contains("Event-Id") || textOf(reply, "Event-Id") == eventId;
 }
-
-}  // namespace
 
 ReceiptVerifier::Result ReceiptVerifier::verify(const BallotReceipt& receipt) {
   const auto keyBytes = crypto::base64Decode(receipt.serverKey);
@@ -61,22 +55,26 @@ ReceiptVerifier::Result ReceiptVerifier::verify(const BallotReceipt& receipt) {
   if (!HttpController::_verifyServerResponse(reply, serverKey))
     return fail(Failure::ReplySignature, kReplySignatureInvalid);
 
-  const Value::Map ballot = ballotMap(receipt.ballotText);
-  if (!replyMatchesBallot(receipt, *reply.bodyMap, ballot))
+  // Every ballot is sent signed: the signature line first, then the text naming the
+  // participant's keys (Ed25519 first), whose signature must hold. Only then is what it says
+  // worth comparing.
+  const Value::Map ballot = ballotMap(receipt);
+  const auto publicKeys = textOf(ballot, "Public-Key");
+  const auto bytes = publicKeys ? crypto::base64Decode(*publicKeys) : std::nullopt;
+  if (!bytes || bytes->size() != 64) return fail(Failure::BallotSignature, kBallotSignatureInvalid);
+  const PublicKeys keys = MyEcCrypt::createPublicKeysFromConcat(*bytes);
+  // The ballot has the same signed form as a reply: the signature line, then the signed text.
+  if (!HttpController::_verifyResponseSignature(receipt.ballotText, keys.ed))
+    return fail(Failure::BallotSignature, kBallotSignatureInvalid);
+
+  if (textOf(ballot, "Message-Type") != "ballot" || textOf(ballot, "Event-Id") != receipt.eventId ||
+      textOf(ballot, "Voting-Id") != receipt.votingId ||
+      !confirms(*reply.bodyMap, receipt.eventId, receipt.votingId))
     return fail(Failure::ReplyMismatch, kReplyMismatch);
 
-  // A signed ballot names the participant's keys (Ed25519 first): its signature must hold.
-  // An unsigned ballot has neither; one of the two alone is a broken ballot.
-  const auto publicKeys = textOf(ballot, "Public-Key");
-  const bool signedBallot = receipt.ballotText.starts_with("Signature:");
-  if (publicKeys || signedBallot) {
-    const auto bytes = publicKeys ? crypto::base64Decode(*publicKeys) : std::nullopt;
-    if (!bytes || bytes->size() != 64) return fail(Failure::BallotSignature, kBallotSignatureInvalid);
-    const PublicKeys keys = MyEcCrypt::createPublicKeysFromConcat(*bytes);
-    // The ballot has the same signed form as a reply: the signature line, then the signed text.
-    if (!HttpController::_verifyResponseSignature(receipt.ballotText, keys.ed))
-      return fail(Failure::BallotSignature, kBallotSignatureInvalid);
-  }
+  // Every ballot is sent to the host of the server it was meant for.
+  const std::string host = HttpController::hostOf(receipt.serverUrl);
+  if (host.empty() || textOf(ballot, "To") != host) return fail(Failure::BallotAddress, kBallotAddress);
   Log::d(tag, "verify: the receipt for " + receipt.votingId + " holds");
   return {Failure::None, kVerified};
 }

@@ -5,12 +5,14 @@
 
 #include "utils/constants.h"
 #include "utils/date_time.h"
+#include "utils/log.h"
 #include "utils/yaml/yaml_converter.h"
 #include "utils/yaml/yaml_writer.h"
 
 namespace zelvor {
 namespace {
 
+constexpr const char* tag = "BallotReceipt";
 constexpr const char* kBallot = "Ballot";
 constexpr const char* kReply = "Reply";
 constexpr const char* kServerUrl = "Server-Url";
@@ -22,7 +24,7 @@ constexpr const char* kDate = "Date";
 bool readText(const Value::Map& map, const char* key, std::string& out, std::string* error) {
   const Value* v = map.find(key);
   if (!v || !v->isText() || v->asText().empty()) {
-    if (error) *error = std::string("missing or not a text: ") + key;
+    if (error) *error = std::string("Es fehlt der Eintrag ") + key + ".";
     return false;
   }
   out = v->asText();
@@ -47,7 +49,7 @@ Value::Map BallotReceipt::toMap() const {
 std::optional<BallotReceipt> BallotReceipt::fromMap(const Value::Map& map, std::string* error) {
   const Value* version = map.find(kFormatKey);
   if (!version || !version->isInt() || version->asInt() != kVersion) {
-    if (error) *error = std::string("not a ballot receipt of version ") + std::to_string(kVersion);
+    if (error) *error = "Es ist kein Beleg der Version " + std::to_string(kVersion) + ".";
     return std::nullopt;
   }
   BallotReceipt r;
@@ -67,7 +69,9 @@ std::optional<BallotReceipt> BallotReceipt::fromFileText(std::string_view text, 
   std::string parseError;
   const auto doc = YamlConverter::parse(text, &parseError);
   if (!doc || !doc->isMap()) {
-    if (error) *error = doc ? "the file holds no YAML map" : "the file is no YAML: " + parseError;
+    // The parser's own (English) words go to the log only.
+    if (!doc) Log::d(tag, "fromFileText: " + parseError);
+    if (error) *error = doc ? "Die Datei enthält keine YAML-Zuordnung." : "Die Datei ist kein YAML-Text.";
     return std::nullopt;
   }
   return fromMap(doc->asMap(), error);

@@ -204,7 +204,7 @@ TEST_F(ReceiptPageTest, FromTheListTheReceiptsNewestFirstWithTheirCheck) {
   ASSERT_EQ(page->exportButtons().size(), 2u);
   EXPECT_EQ(page->checkLabels()[0]->get_text(), std::string("\u2714 ") + ReceiptVerifier::kVerified);
   EXPECT_EQ(page->checkLabels()[1]->get_text(), std::string("\u2716 ") +
-                                                    ReceiptController::kNotVerifiedPrefix +
+                                                    ReceiptController::kInvalidPrefix +
                                                     ReceiptVerifier::kBallotSignatureInvalid);
   for (const std::string& text :
        {std::string(ReceiptController::kLatest), std::string(ReceiptController::kEarlier),

@@ -105,12 +105,12 @@ TEST(BallotReceiptFile, ForeignOrIncompleteFilesAreRefused) {
     std::string text;
     const char* why;
   } cases[] = {
-      {"", "no YAML map"},
-      {"WALLET: x\n", "version"},
-      {"Zelvor-Ballot-Receipt: 2\nBallot: x\n", "version"},
-      {"Zelvor-Ballot-Receipt: '1'\n", "version"},
+      {"", "keine YAML-Zuordnung"},
+      {"WALLET: x\n", "Version"},
+      {"Zelvor-Ballot-Receipt: 2\nBallot: x\n", "Version"},
+      {"Zelvor-Ballot-Receipt: '1'\n", "Version"},
       {good.substr(0, good.find("Ballot:")), "Ballot"},
-      {"[unclosed\n", "YAML"},
+      {"[unclosed\n", "kein YAML-Text"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -154,6 +154,8 @@ TEST(ReceiptVerifierTest, OneChangedByteNamesWhatFailed) {
        [](BallotReceipt& r) { r.ballotText[20] = r.ballotText[20] == 'A' ? 'B' : 'A'; }, F::BallotSignature,
        ReceiptVerifier::kBallotSignatureInvalid},
       {"the ballot's voting", [](BallotReceipt& r) { r.ballotText = flipped(r.ballotText, "sonntag"); },
+       F::BallotSignature, ReceiptVerifier::kBallotSignatureInvalid},
+      {"the receipt's voting", [](BallotReceipt& r) { r.votingId = flipped(r.votingId, "sonntag"); },
        F::ReplyMismatch, ReceiptVerifier::kReplyMismatch},
       {"the reply's voting", [](BallotReceipt& r) { r.replyText = flipped(r.replyText, "sonntag"); },
        F::ReplySignature, ReceiptVerifier::kReplySignatureInvalid},
@@ -235,6 +237,10 @@ TEST(ReceiptWords, ValuesInTheBallotPagesWords) {
       {"single-choice", std::nullopt, "nicht gewählt"},
       {"multiple-choice-2", 0, "nicht gewählt"},
       {"multiple-choice-all", 1, "gewählt"},
+      // a voting not known here: the value as sent, no guessed scale
+      {"", 1, "1"},
+      {"", -100, "-100"},
+      {"", std::nullopt, "keine Angabe"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ReceiptController::valueInWords(c.type, c.vote), c.words)
@@ -264,6 +270,68 @@ TEST(ReceiptVerifierTest, ARightlySignedReplyToSomethingElseIsNoReceipt) {
   BallotReceipt foreign = x.receipt();
   foreign.serverKey = crypto::base64Encode(x.participant.publicKey.bytes);
   EXPECT_EQ(ReceiptVerifier::verify(foreign).failure, F::ReplySignature);
+}
+
+// The text after the signature line of a signed message.
+std::string unsignedPart(const std::string& signedText) {
+  return signedText.substr(signedText.find('\n') + 1);
+}
+
+TEST(ReceiptVerifierTest, TheBallotMustBeSignedAndAddressedToTheReceiptsServer) {
+  using F = ReceiptVerifier::Failure;
+  const SignedExchange x;
+  const struct {
+    const char* name;
+    std::function<void(BallotReceipt&)> tamper;
+    F failure;
+  } cases[] = {
+      // Without its signature a ballot's votes could be anything.
+      {"the signature line dropped, a vote changed",
+       [](BallotReceipt& r) { r.ballotText = flipped(unsignedPart(r.ballotText), "vote: 1"); },
+       F::BallotSignature},
+      {"another first line in place of the signature",
+       [](BallotReceipt& r) { r.ballotText = "Z: z\n" + flipped(unsignedPart(r.ballotText), "vote: 1"); },
+       F::BallotSignature},
+      {"no Public-Key",
+       [](BallotReceipt& r) {
+         const size_t at = r.ballotText.find("\nPublic-Key:");
+         r.ballotText = r.ballotText.substr(0, at);
+       },
+       F::BallotSignature},
+      {"the receipt names another server",
+       [](BallotReceipt& r) { r.serverUrl = "https://votes.example:8443"; }, F::BallotAddress},
+      {"the receipt's server address does not parse", [](BallotReceipt& r) { r.serverUrl = "kein Server"; },
+       F::BallotAddress},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BallotReceipt r = x.receipt();
+    c.tamper(r);
+    const auto result = ReceiptVerifier::verify(r);
+    EXPECT_EQ(result.failure, c.failure) << result.message;
+    EXPECT_FALSE(result.ok());
+  }
+  EXPECT_EQ(ReceiptVerifier::verify(x.receipt()).failure, F::None);
+}
+
+TEST(ReceiptVerifierTest, OnlyAReplyNamingTheVotingConfirmsIt) {
+  const struct {
+    const char* name;
+    Value::Map reply;
+    bool confirms;
+  } cases[] = {
+      {"names event and voting",
+       {{"Message-Type", Value("ballot-receipt")}, {"Event-Id", Value("e")}, {"Voting-Id", Value("v")}},
+       true},
+      {"names the voting only", {{"Message-Type", Value("ballot-receipt")}, {"Voting-Id", Value("v")}}, true},
+      {"names no voting", {{"Message-Type", Value("ballot-receipt")}}, false},
+      {"names another event",
+       {{"Message-Type", Value("ballot-receipt")}, {"Event-Id", Value("x")}, {"Voting-Id", Value("v")}},
+       false},
+      {"a failure notice", {{"Message-Type", Value("failure-notice")}, {"Voting-Id", Value("v")}}, false},
+      {"no type", {{"Voting-Id", Value("v")}}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReceiptVerifier::confirms(c.reply, "e", "v"), c.confirms) << c.name;
 }
 
 std::shared_ptr<KvStore> openBox(const test::TempDir& dir, const SecureBytes& key) {

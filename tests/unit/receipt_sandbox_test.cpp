@@ -11,6 +11,7 @@
 #include "async/async.h"
 #include "controller/controller_registry.h"
 #include "controller/main_controller.h"
+#include "controller/message_bar_controller.h"
 #include "controller/receipt_verifier.h"
 #include "fake_platform.h"
 #include "main_controller_harness.h"
@@ -80,6 +81,25 @@ class ReceiptSandboxTest : public ::testing::Test {
     return c;
   }
 
+  // Anna's profile, unlocked, with credentials for the demo meeting and its voting list.
+  void joinTheDemoMeeting() {
+    mc = test::startMainController((tmp.path() / "a").string());
+    platform.navigator->replaceAll<IndexRoute>();
+    wallet = test::newProfile("Anna", test::units("pw-anna"));
+    runSync(mc->onWalletDecrypted(wallet));
+    ASSERT_TRUE(mc->userBox && mc->userBox->box);
+    server = std::make_shared<ApiServer>(sb->url());
+    ASSERT_TRUE(runSync(server->requestServerDetails()).isOk());
+    wallet->addServer(server);
+    const auto codes = sb->issueLotCodes("mv-2025", 1);
+    ASSERT_EQ(codes.size(), 1u);
+    event = std::make_shared<VotingEvent>("mv-2025");
+    CredentialResponse credentials = runSync(wallet->requestCredentialsFromLot(event, codes[0], server, mc));
+    ASSERT_TRUE(credentials.lotOk && credentials.submissionOk);
+    account = credentials.account;
+    ASSERT_TRUE(runSync(event->sVotingListRequest(server, account)).isOk());
+  }
+
   static void fillBallot(Voting& voting) {
     if (voting.type == "single-choice") {
       voting.setVoteSingle(voting.options.back());
@@ -108,21 +128,7 @@ class ReceiptSandboxTest : public ::testing::Test {
 };
 
 TEST_F(ReceiptSandboxTest, EveryBallotTypeKeepsAVerifyingReceiptThatSurvivesRestartAndExportImport) {
-  mc = test::startMainController((tmp.path() / "a").string());
-  platform.navigator->replaceAll<IndexRoute>();
-  wallet = test::newProfile("Anna", test::units("pw-anna"));
-  runSync(mc->onWalletDecrypted(wallet));
-  ASSERT_TRUE(mc->userBox && mc->userBox->box);
-  server = std::make_shared<ApiServer>(sb->url());
-  ASSERT_TRUE(runSync(server->requestServerDetails()).isOk());
-  wallet->addServer(server);
-  const auto codes = sb->issueLotCodes("mv-2025", 1);
-  ASSERT_EQ(codes.size(), 1u);
-  event = std::make_shared<VotingEvent>("mv-2025");
-  CredentialResponse credentials = runSync(wallet->requestCredentialsFromLot(event, codes[0], server, mc));
-  ASSERT_TRUE(credentials.lotOk && credentials.submissionOk);
-  account = credentials.account;
-  ASSERT_TRUE(runSync(event->sVotingListRequest(server, account)).isOk());
+  ASSERT_NO_FATAL_FAILURE(joinTheDemoMeeting());
 
   // A refused ballot (outside the scale) keeps nothing.
   std::shared_ptr<Voting> consensus10;
@@ -146,6 +152,7 @@ TEST_F(ReceiptSandboxTest, EveryBallotTypeKeepsAVerifyingReceiptThatSurvivesRest
     auto c = openBallot(voting);
     fillBallot(*c->voting);
     ASSERT_TRUE(runSync(c->sendVotes(false))) << c->serverResponse.errorMessage().value_or("");
+    EXPECT_TRUE(c->receiptKept);
     votingOfType[voting->type] = voting->id;
     voted.push_back(voting);
     const auto kept = receiptsOf(voting->id);
@@ -249,6 +256,23 @@ TEST_F(ReceiptSandboxTest, EveryBallotTypeKeepsAVerifyingReceiptThatSurvivesRest
   auto page = std::make_shared<ReceiptController>();
   page->initController(server, event, consensus10);
   EXPECT_EQ(page->shown.size(), 2u);
+}
+
+TEST_F(ReceiptSandboxTest, AReceiptThatCannotBeKeptIsSaidAndTheBallotStillCounts) {
+  ASSERT_NO_FATAL_FAILURE(joinTheDemoMeeting());
+  std::shared_ptr<Voting> voting;
+  for (const auto& v : event->votings)
+    if (v->status == "open" && v->type == "yes-no-rating") voting = v;
+  ASSERT_TRUE(voting);
+  auto c = openBallot(voting);
+  fillBallot(*c->voting);
+  // The profile's own store fails under the ballot (a full disk, a broken file).
+  mc->userBox->box->close();
+  EXPECT_TRUE(runSync(c->sendVotes(false))) << c->serverResponse.errorMessage().value_or("");
+  EXPECT_TRUE(account->isVoted(voting->id));
+  EXPECT_FALSE(c->receiptKept);
+  EXPECT_EQ(MessageBarController::to()->visibleText(),
+            std::optional<std::string>(VotingController::kReceiptNotKept));
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ TEST(BallotRules, OnlyAReceiptForThisVotingCountsAsVoted) {
     SCOPED_TRACE(row.body ? row.body : "no body");
     ServerResponse reply;
     if (row.body) reply.bodyMap = YamlConverter::toMap(row.body);
-    EXPECT_EQ(VotingController::isReceiptFor(reply, "v"), row.receipt);
+    EXPECT_EQ(VotingController::isConfirmationFor(reply, "v"), row.receipt);
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "controller/http_controller.h"
 #include "controller/main_controller.h"
 #include "controller/message_bar_controller.h"
 #include "objects/api_server.h"
@@ -17,18 +16,8 @@
 #include "ui/wallet/save_file.h"
 #include "utils/date_time.h"
 #include "utils/log.h"
-#include "utils/yaml/yaml_converter.h"
 
 namespace zelvor {
-namespace {
-
-Value::Map ballotMapOf(const BallotReceipt& receipt) {
-  return YamlConverter::toMap(
-      HttpController::_extractMessageFromResponseBody(HttpController::normaliseLineEnds(receipt.ballotText)));
-}
-
-}  // namespace
-
 ReceiptController::ReceiptController() : Controller("ReceiptController") {}
 
 void ReceiptController::initController(std::shared_ptr<ApiServer> server_,
@@ -60,10 +49,12 @@ void ReceiptController::load() {
 }
 
 std::string ReceiptController::checkLine(const ReceiptVerifier::Result& check) {
-  return check.ok() ? check.message : kNotVerifiedPrefix + check.message;
+  return check.ok() ? check.message : kInvalidPrefix + check.message;
 }
 
 std::string ReceiptController::valueInWords(std::string_view type, std::optional<int64_t> vote) {
+  // A voting whose type is not known here (read without the server): the value as sent.
+  if (type.empty()) return vote ? std::to_string(*vote) : "keine Angabe";
   const bool choice = type == "single-choice" || VotingType::isMultipleChoice(std::string(type));
   if (!vote) return choice ? "nicht gewählt" : "keine Angabe";
   if (*vote == ConsensusColor::kAbstention) return "Enthaltung";
@@ -75,7 +66,7 @@ std::string ReceiptController::valueInWords(std::string_view type, std::optional
 std::vector<ReceiptController::Line> ReceiptController::linesOf(const BallotReceipt& receipt,
                                                                 const Voting* voting) {
   std::vector<Line> lines;
-  const Value::Map ballot = ballotMapOf(receipt);
+  const Value::Map ballot = ReceiptVerifier::ballotMap(receipt);
   const Value* votes = ballot.find("Votes");
   if (!votes || !votes->isList()) return lines;
   const std::string type = voting ? voting->type : "";
@@ -99,7 +90,7 @@ std::vector<ReceiptController::Line> ReceiptController::linesOf(const BallotRece
 }
 
 std::string ReceiptController::votingCommentOf(const BallotReceipt& receipt) {
-  const Value::Map ballot = ballotMapOf(receipt);
+  const Value::Map ballot = ReceiptVerifier::ballotMap(receipt);
   const Value* comment = ballot.find("Comment");
   return comment && comment->isText() ? comment->asText() : "";
 }

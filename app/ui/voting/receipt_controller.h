@@ -33,7 +33,7 @@ class ReceiptController : public Controller {
   static constexpr const char* kLatest = "Zuletzt gesendeter Stimmzettel";
   static constexpr const char* kEarlier = "Früher gesendeter Stimmzettel";
   static constexpr const char* kVotingComment = "Kommentar zur Abstimmung";
-  static constexpr const char* kNotVerifiedPrefix = "Nicht geprüft: ";
+  static constexpr const char* kInvalidPrefix = "Ungültig: ";
   static constexpr unsigned kMessageMillis = 3500;
   static constexpr const char* kSavedText = "Der Beleg wurde gespeichert in: ";
   static constexpr const char* kFailedText = "Der Beleg konnte nicht gespeichert werden: ";
@@ -68,12 +68,13 @@ class ReceiptController : public Controller {
   // Saves the receipt at this place of `shown` through the save dialog; true when written.
   Task<bool> exportReceipt(size_t index);
 
-  // The line shown under a receipt: the verifier's message, or kNotVerifiedPrefix + what failed.
+  // The line shown under a receipt: the verifier's message, or kInvalidPrefix + what failed.
   static std::string checkLine(const ReceiptVerifier::Result& check);
   // What the ballot in a receipt chose, per option in the ballot's order.
   static std::vector<Line> linesOf(const BallotReceipt& receipt, const Voting* voting);
   static std::string votingCommentOf(const BallotReceipt& receipt);
-  // A vote value in the ballot page's words for the voting's type.
+  // A vote value in the ballot page's words for the voting's type; with no type (a voting not
+  // known here) the number as sent.
   static std::string valueInWords(std::string_view type, std::optional<int64_t> vote);
   static std::string dateText(std::string_view isoDate);
 };

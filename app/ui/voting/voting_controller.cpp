@@ -8,6 +8,8 @@
 
 #include "controller/http_controller.h"
 #include "controller/main_controller.h"
+#include "controller/message_bar_controller.h"
+#include "controller/receipt_verifier.h"
 #include "message_type/ballot.h"
 #include "message_type/voting_details_request.h"
 #include "objects/account.h"
@@ -32,19 +34,22 @@
 namespace zelvor {
 namespace {
 const std::set<std::string_view>& knownTypes() {
-  static const std::set<std::string_view> types{"single-choice", "yes-no-rating", "consensus-3", "consensus-5",
-                                                "consensus-10"};
+  static const std::set<std::string_view> types{"single-choice", "yes-no-rating", "consensus-3",
+                                                "consensus-5", "consensus-10"};
   return types;
 }
 bool knownType(const std::string& type) {
-  return knownTypes().count(type) || (VotingType::isMultipleChoice(type) && VotingType::getMultipleChoiceCountFromType(type) > 0);
+  return knownTypes().count(type) ||
+         (VotingType::isMultipleChoice(type) && VotingType::getMultipleChoiceCountFromType(type) > 0);
 }
 }  // namespace
 
 VotingController::VotingController(std::shared_ptr<HttpClient> client)
     : Controller("VotingController"), mainController(MainController::to()), client_(std::move(client)) {}
 
-void VotingController::runFlow(Task<void> flow) { spawnOwned(std::move(flow)); }
+void VotingController::runFlow(Task<void> flow) {
+  spawnOwned(std::move(flow));
+}
 
 void VotingController::initController(std::shared_ptr<ApiServer> server_, std::shared_ptr<Account> account_,
                                       std::shared_ptr<Voting> voting_, std::shared_ptr<VotingEvent> event,
@@ -64,7 +69,8 @@ void VotingController::initController(std::shared_ptr<ApiServer> server_, std::s
       mainController->wallet->pwdBytes)
     server->decryptAccountsUserId(*mainController->wallet->pwdBytes);
   // A voting the list carried without options (of any known type) fetches them with its details.
-  if (voting && account && voting->options.empty() && knownType(voting->type)) runFlow(_getDetailsFromServer());
+  if (voting && account && voting->options.empty() && knownType(voting->type))
+    runFlow(_getDetailsFromServer());
 }
 
 Task<void> VotingController::_getDetailsFromServer() {
@@ -76,8 +82,9 @@ Task<void> VotingController::_getDetailsFromServer() {
   HttpController http(client_);
   auto acc = account;
   auto srv = server;
-  Task<ServerResponse> request = http.serverRequestSigned(
-      *acc, votingDetailsRequest(votingEvent ? votingEvent->id : "", voting->id), *srv, "_getDetailsFromServer");
+  Task<ServerResponse> request =
+      http.serverRequestSigned(*acc, votingDetailsRequest(votingEvent ? votingEvent->id : "", voting->id),
+                               *srv, "_getDetailsFromServer");
   ServerResponse reply = co_await std::move(request);
   serverResponse = std::move(reply);
   serverResponse.waiting = false;
@@ -89,7 +96,8 @@ Task<void> VotingController::_getDetailsFromServer() {
       for (const auto& item : list->asList())
         if (auto option = VotingOption::fromMap(item)) options.push_back(std::move(*option));
     // Options from the details get their comment boxes by the voting's rules, as listed ones do.
-    if (voting->commentRules && (voting->commentRules->acceptance == 2 || voting->commentRules->acceptance == 3)) {
+    if (voting->commentRules &&
+        (voting->commentRules->acceptance == 2 || voting->commentRules->acceptance == 3)) {
       const bool mandated = voting->commentRules->mandateType == 1;
       for (auto& option : options) option.comment = VotingComment{"", mandated, mandated};
     }
@@ -111,7 +119,9 @@ int64_t VotingController::requestedVotesCount(const Voting& voting) {
   return 0;
 }
 
-int64_t VotingController::requestedVotesCount() const { return voting ? requestedVotesCount(*voting) : 0; }
+int64_t VotingController::requestedVotesCount() const {
+  return voting ? requestedVotesCount(*voting) : 0;
+}
 
 std::string VotingController::votingTileTitle() const {
   if (!voting) return "";
@@ -128,9 +138,13 @@ bool VotingController::canSend() const {
   return voting && !voting->options.empty() && knownType(voting->type) && requestedVotesCount() > 0;
 }
 
-bool VotingController::showSendButton() const { return account && canSend(); }
+bool VotingController::showSendButton() const {
+  return account && canSend();
+}
 
-bool VotingController::isVoted(const VotingOption& option) const { return option.vote.has_value(); }
+bool VotingController::isVoted(const VotingOption& option) const {
+  return option.vote.has_value();
+}
 
 VotingOption* VotingController::optionById(const std::string& optionId) const {
   if (!voting) return nullptr;
@@ -140,7 +154,8 @@ VotingOption* VotingController::optionById(const std::string& optionId) const {
 }
 
 void VotingController::_updateCommentBox(VotingOption& option) {
-  if (option.comment && !option.comment->requested && option.comment->text.empty()) option.comment->open = false;
+  if (option.comment && !option.comment->requested && option.comment->text.empty())
+    option.comment->open = false;
   // The box looks again whether the new vote asks for a comment.
   commentBoxes->updateId(option.id);
 }
@@ -188,7 +203,7 @@ void VotingController::onSend() {
   }(std::static_pointer_cast<VotingController>(shared_from_this())));
 }
 
-bool VotingController::isReceiptFor(const ServerResponse& reply, const std::string& votingId) {
+bool VotingController::isConfirmationFor(const ServerResponse& reply, const std::string& votingId) {
   if (!reply.bodyMap) return false;
   const Value* type = reply.bodyMap->find("Message-Type");
   if (!type || !type->isText() || type->asText().empty()) return false;
@@ -216,7 +231,8 @@ Task<bool> VotingController::sendVotes(bool askFirst) {
   const std::optional<PublicKey> judgingKey = srv->publicKeyEd;
   const std::string serverUrl = srv->serverUrl;
   const auto boxAtSend = mainController ? mainController->userBox : nullptr;
-  Task<ServerResponse> request = http.serverRequestSigned(*acc, ballot(*votingEvent, *voting), *srv, "sendVotes");
+  Task<ServerResponse> request =
+      http.serverRequestSigned(*acc, ballot(*votingEvent, *voting), *srv, "sendVotes");
   ServerResponse reply = co_await std::move(request);
   serverResponse = std::move(reply);
   serverResponse.waiting = false;
@@ -225,17 +241,19 @@ Task<bool> VotingController::sendVotes(bool askFirst) {
     updateMe();
     co_return false;
   }
-  // Only a receipt for this voting counts as voted.
-  if (!isReceiptFor(serverResponse, voting->id)) {
+  // Only a confirmation for this voting counts as voted.
+  if (!isConfirmationFor(serverResponse, voting->id)) {
     serverResponse.setErrorMessage(kNotConfirmed);
     errorMessage.emplace(serverResponse);
     updateMe();
     co_return false;
   }
-  _keepReceipt(serverUrl, judgingKey, boxAtSend);
+  receiptKept = _keepReceipt(serverUrl, judgingKey, boxAtSend);
   acc->saveVoted(voting->id);
   const auto wallet = mainController ? mainController->wallet : nullptr;
-  const bool stored = wallet && mainController ? co_await mainController->saveWallet(wallet, WalletSaver::EarlierVersions::MayStay) : false;
+  const bool stored = wallet && mainController
+                          ? co_await mainController->saveWallet(wallet, WalletSaver::EarlierVersions::MayStay)
+                          : false;
   if (!stored) {
     // The server counted it; the participant must know this device did not record it.
     serverResponse.setErrorMessage(kNotStored);
@@ -243,13 +261,18 @@ Task<bool> VotingController::sendVotes(bool askFirst) {
     updateMe();
     co_return false;
   }
+  // The ballot counts; that its receipt is missing is said, not kept from the participant.
+  if (!receiptKept)
+    if (auto bar = MessageBarController::to()) bar->show(kReceiptNotKept, kReceiptNotKeptMillis);
   updateMe();
   co_return true;
 }
 
-std::optional<BallotReceipt> VotingController::receiptOf(const ServerResponse& reply, const std::string& serverUrl,
+std::optional<BallotReceipt> VotingController::receiptOf(const ServerResponse& reply,
+                                                         const std::string& serverUrl,
                                                          const std::optional<PublicKey>& judgingKey,
-                                                         const std::string& eventId, const std::string& votingId) {
+                                                         const std::string& eventId,
+                                                         const std::string& votingId) {
   // A reply that no key judged is no evidence of anything.
   if (!judgingKey || !reply.requestBody || !reply.body || reply.signatureFailed()) return std::nullopt;
   return BallotReceipt{*reply.requestBody,
@@ -261,30 +284,43 @@ std::optional<BallotReceipt> VotingController::receiptOf(const ServerResponse& r
                        SUtilDate::convertToMessageDate(Clock::now())};
 }
 
-void VotingController::_keepReceipt(const std::string& serverUrl, const std::optional<PublicKey>& judgingKey,
+bool VotingController::_keepReceipt(const std::string& serverUrl, const std::optional<PublicKey>& judgingKey,
                                     const std::shared_ptr<UserBox>& boxAtSend) {
-  // The ballot counts whatever happens here: a receipt that cannot be kept is only logged.
-  const auto receipt =
-      receiptOf(serverResponse, serverUrl, judgingKey, votingEvent ? votingEvent->id : "", voting->id);
+  // The ballot counts whatever happens here.
+  const std::string eventId = votingEvent ? votingEvent->id : "";
+  if (!serverResponse.bodyMap || !ReceiptVerifier::confirms(*serverResponse.bodyMap, eventId, voting->id)) {
+    Log::w(tag, "sendVotes: no receipt kept for " + voting->id + ": the reply does not name the voting");
+    return false;
+  }
+  const auto receipt = receiptOf(serverResponse, serverUrl, judgingKey, eventId, voting->id);
   if (!receipt) {
-    Log::w(tag, "sendVotes: no receipt kept for " + voting->id + ": the reply was not verified with a known key");
-    return;
+    Log::w(tag,
+           "sendVotes: no receipt kept for " + voting->id + ": the reply was not verified with a known key");
+    return false;
   }
   // Only into the store of the profile that sent it: not after it was locked or replaced meanwhile.
   if (!boxAtSend || !mainController || !mainController->wallet || mainController->userBox != boxAtSend) {
-    Log::w(tag, "sendVotes: the profile changed while the ballot was sent; no receipt kept for " + voting->id);
-    return;
+    Log::w(tag,
+           "sendVotes: the profile changed while the ballot was sent; no receipt kept for " + voting->id);
+    return false;
   }
-  if (!ReceiptStore(boxAtSend->box).add(*receipt)) Log::w(tag, "sendVotes: the receipt for " + voting->id + " was not stored");
+  if (!ReceiptStore(boxAtSend->box).add(*receipt)) {
+    Log::w(tag, "sendVotes: the receipt for " + voting->id + " was not stored");
+    return false;
+  }
+  return true;
 }
 
-bool VotingController::showReceiptButton() const { return account && voting && account->isVoted(voting->id); }
+bool VotingController::showReceiptButton() const {
+  return account && voting && account->isVoted(voting->id);
+}
 
 void VotingController::showReceipt() {
   if (!voting) return;
   auto page = pushPage<ReceiptRoute>(VotingArgs{account, server, voting, votingEvent});
   if (!page) return;
-  runFlow([](Task<std::optional<NoResult>> shown) -> Task<void> { co_await std::move(shown); }(std::move(*page)));
+  runFlow(
+      [](Task<std::optional<NoResult>> shown) -> Task<void> { co_await std::move(shown); }(std::move(*page)));
 }
 
 Task<bool> VotingController::onWillPop() {

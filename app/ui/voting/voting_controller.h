@@ -38,12 +38,18 @@ class VotingController : public Controller {
       "Du hast keine Option ausgewählt.\n\nMöchtest Du den Stimmzettel dennoch absenden?";
   static constexpr const char* kLeaveTitle = "Stimmzettel verlassen, ohne ihn abzusenden?";
   static constexpr const char* kLeaveMessage =
-      "Wenn Du Deinen Stimmzettel jetzt noch nicht absenden möchtest, kannst Du das später nachholen.Du kannst "
+      "Wenn Du Deinen Stimmzettel jetzt noch nicht absenden möchtest, kannst Du das später nachholen.Du "
+      "kannst "
       "ihn aber auch jetzt absenden, später noch einmal überarbeiten und dann erneut absenden.\r\nDeine "
-      "bisherigen Einträge bleiben erhalten, bis Du die Anwendung schließt oder über das Funktionsmenü sperrst.";
+      "bisherigen Einträge bleiben erhalten, bis Du die Anwendung schließt oder über das Funktionsmenü "
+      "sperrst.";
   static constexpr const char* kNotStored =
       "Der Server hat Deinen Stimmzettel gezählt, aber dieses Gerät konnte das nicht speichern.";
   static constexpr const char* kNotConfirmed = "Der Server hat den Stimmzettel nicht bestätigt.";
+  static constexpr const char* kReceiptNotKept =
+      "Der Server hat Deinen Stimmzettel bestätigt, aber sein Beleg konnte auf diesem Gerät nicht "
+      "gespeichert werden.";
+  static constexpr unsigned kReceiptNotKeptMillis = 6000;
 
   // client: nullptr for HttpClient::create() (tests give a fake).
   explicit VotingController(std::shared_ptr<HttpClient> client = nullptr);
@@ -91,14 +97,17 @@ class VotingController : public Controller {
   void onSend();
   // Sends (after the question, when one is due); true when the server confirmed the ballot.
   Task<bool> sendVotes(bool askFirst = true);
-  // The verified reply confirms a ballot for the voting: it names its Message-Type, and its
-  // Voting-Id, where present, is this voting's.
-  static bool isReceiptFor(const ServerResponse& reply, const std::string& votingId);
+  // The verified reply confirms a ballot for the voting (the voted mark): it names its
+  // Message-Type, and its Voting-Id, where present, is this voting's. A receipt is kept only
+  // when the stricter ReceiptVerifier::confirms holds as well (a reply naming the voting).
+  static bool isConfirmationFor(const ServerResponse& reply, const std::string& votingId);
   // The receipt of a confirmed reply: the request and reply texts, the server and the key that
   // judged the reply (absent when no key did), the event, the voting and now.
   static std::optional<BallotReceipt> receiptOf(const ServerResponse& reply, const std::string& serverUrl,
                                                 const std::optional<PublicKey>& judgingKey,
                                                 const std::string& eventId, const std::string& votingId);
+  // Whether the last confirmed ballot left a receipt in the profile's store.
+  bool receiptKept = false;
   // "Beleg anzeigen" shows for a voting this account has voted in; it opens the receipt page.
   bool showReceiptButton() const;
   void showReceipt();
@@ -108,7 +117,8 @@ class VotingController : public Controller {
  private:
   void _updateCommentBox(VotingOption& option);
   void runFlow(Task<void> flow);
-  void _keepReceipt(const std::string& serverUrl, const std::optional<PublicKey>& judgingKey,
+  // True when the receipt was stored.
+  bool _keepReceipt(const std::string& serverUrl, const std::optional<PublicKey>& judgingKey,
                     const std::shared_ptr<UserBox>& boxAtSend);
   std::shared_ptr<HttpClient> client_;
   int routeId_ = 0;

@@ -12,15 +12,15 @@
 
 namespace zelvor {
 
-std::string ExportWallet::receiptsEntry() {
+std::optional<std::string> ExportWallet::receiptsEntry() {
   auto mc = MainController::to();
   if (!mc || !mc->wallet || !mc->userBox) return "";
   const auto receipts = ReceiptStore(mc->userBox->box).all();
+  if (receipts.empty()) return "";
   const auto key = mc->wallet->pwdForStringsHashed();
-  if (receipts.empty() || !key) return "";
-  auto entry = ReceiptTransfer::exportEntry(receipts, *key);
+  auto entry = key ? ReceiptTransfer::exportEntry(receipts, *key) : std::nullopt;
   if (!entry) Log::e(tag, "download(): the ballot receipts could not be added");
-  return entry.value_or("");
+  return entry;
 }
 
 Task<bool> ExportWallet::download() {
@@ -32,7 +32,12 @@ Task<bool> ExportWallet::download() {
     co_return false;
   }
   Log::d(tag, "download()");
-  SaveFile file(true, mc->walletFileName(), *text + receiptsEntry());
+  const auto receipts = receiptsEntry();
+  if (!receipts) {
+    MessageBarController::to()->show(kReceiptsFailedText, kMessageMillis);
+    co_return false;
+  }
+  SaveFile file(true, mc->walletFileName(), *text + *receipts);
   const auto outcome = co_await file.save();
   switch (outcome) {
     case SaveFile::Outcome::Cancelled:
