@@ -24,6 +24,7 @@
 #include "objects/voting.h"
 #include "objects/voting_event.h"
 #include "objects/wallet.h"
+#include "offline_http_client.h"
 #include "platform/gtk/gtk_navigator.h"
 #include "platform/http_client.h"
 #include "platform/platform.h"
@@ -45,23 +46,11 @@ namespace zelvor {
 namespace {
 
 using gtktest::accessibleName;
+using gtktest::hasText;
 using gtktest::pump;
 using gtktest::pumpUntil;
 using Holding = EventController::GroupHolding;
 
-void collectTexts(Gtk::Widget& w, std::vector<std::string>& out) {
-  if (!w.get_visible()) return;
-  if (auto* l = dynamic_cast<Gtk::Label*>(&w)) out.push_back(l->get_text());
-  if (auto* c = dynamic_cast<Gtk::Container*>(&w))
-    for (auto* child : c->get_children()) collectTexts(*child, out);
-}
-bool hasText(Gtk::Widget& w, const std::string& text) {
-  std::vector<std::string> out;
-  collectTexts(w, out);
-  for (const auto& t : out)
-    if (t == text) return true;
-  return false;
-}
 int countSeparators(Gtk::Widget& w) {
   int n = dynamic_cast<Gtk::Separator*>(&w) ? 1 : 0;
   if (auto* c = dynamic_cast<Gtk::Container*>(&w))
@@ -125,29 +114,6 @@ void clickAt(Gtk::Button& tile, int x, int y) {
   }
   pump();
 }
-
-class OfflineHttpClient : public HttpClient {
- public:
-  explicit OfflineHttpClient(std::shared_ptr<std::vector<std::string>> requested)
-      : requested_(std::move(requested)) {}
-  Task<HttpResult> post(std::string url, std::string, HttpHeaders) override {
-    requested_->push_back(url);
-    co_return offline();
-  }
-  Task<HttpResult> get(std::string url, HttpHeaders) override {
-    requested_->push_back(url);
-    co_return offline();
-  }
-
- private:
-  static HttpResult offline() {
-    HttpResult r;
-    r.statusText = "offline (test)";
-    r.failure = HttpFailure::Transport;
-    return r;
-  }
-  std::shared_ptr<std::vector<std::string>> requested_;
-};
 
 ServerResponse failure(const std::string& text) {
   ServerResponse r;
@@ -234,7 +200,7 @@ class EventPagesTest : public ::testing::Test {
     dataDir = mkdtemp(tmpl);
     setenv("ZELVOR_DATA_DIR", dataDir.c_str(), 1);
     HttpClient::setFactory(
-        [requested = requested] { return std::make_shared<OfflineHttpClient>(requested); });
+        [requested = requested] { return std::make_shared<gtktest::OfflineHttpClient>(requested); });
     mc = ControllerRegistry::instance().put(std::make_shared<MainController>());
     runSync(mc->initController());
     // An unlocked profile (its accounts live on the server record of the fixture).

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zelvor::gtktest {
 
@@ -53,6 +55,23 @@ inline bool waitForFrame(Gtk::Widget& w, const std::string& what = "a painted fr
   g_signal_handler_disconnect(clock, id);
   pump();
   return ok;
+}
+
+// The texts of the visible labels below w (buttons' labels included), in widget order.
+inline void collectVisibleTexts(Gtk::Widget& w, std::vector<std::string>& out) {
+  if (!w.get_visible()) return;
+  if (auto* l = dynamic_cast<Gtk::Label*>(&w)) out.push_back(l->get_text());
+  if (auto* c = dynamic_cast<Gtk::Container*>(&w))
+    for (auto* child : c->get_children()) collectVisibleTexts(*child, out);
+}
+inline std::vector<std::string> visibleTexts(Gtk::Widget& w) {
+  std::vector<std::string> out;
+  collectVisibleTexts(w, out);
+  return out;
+}
+inline bool hasText(Gtk::Widget& w, const std::string& text) {
+  const auto texts = visibleTexts(w);
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
 inline std::string accessibleName(Gtk::Widget& w) {

@@ -40,27 +40,12 @@ namespace zelvor {
 namespace {
 
 using gtktest::accessibleName;
+using gtktest::hasText;
 using gtktest::pump;
 using gtktest::pumpUntil;
 using Cards = std::vector<std::string>;
 
 // Every text of the labels below w, in order.
-void collectTexts(Gtk::Widget& w, std::vector<std::string>& out) {
-  if (!w.get_visible()) return;
-  if (auto* l = dynamic_cast<Gtk::Label*>(&w)) out.push_back(l->get_text());
-  if (auto* c = dynamic_cast<Gtk::Container*>(&w))
-    for (auto* child : c->get_children()) collectTexts(*child, out);
-}
-std::vector<std::string> texts(Gtk::Widget& w) {
-  std::vector<std::string> out;
-  collectTexts(w, out);
-  return out;
-}
-bool hasText(Gtk::Widget& w, const std::string& text) {
-  for (const auto& t : texts(w))
-    if (t == text) return true;
-  return false;
-}
 
 class IndexPageTest : public ::testing::Test {
  protected:
@@ -271,7 +256,7 @@ TEST_F(IndexPageTest, ExtendedModeWithoutAndWithAServer) {
   shot("home_connected");
 
   // "trennen" forgets the server.
-  auto buttons = texts(*p.card("connected"));
+  auto buttons = gtktest::visibleTexts(*p.card("connected"));
   c->forgetServer();
   pump();
   EXPECT_EQ(p.visibleCards(), (Cards{"shortCode", "events", "connect", "update"}));
@@ -329,7 +314,7 @@ TEST_F(IndexPageTest, EventCardLoadsThenListsTheTilesWithTheirCounts) {
   auto tiles = p.eventsContent().get_children();
   ASSERT_EQ(tiles.size(), 2u);
   EXPECT_TRUE(hasText(*tiles[0], "Jährliche Versammlung aller Mitglieder mit Wahlen."));
-  auto t0 = texts(*tiles[0]);
+  auto t0 = gtktest::visibleTexts(*tiles[0]);
   EXPECT_TRUE(hasText(*tiles[0], "Mitgliederversammlung 2024"));
   EXPECT_TRUE(hasText(*tiles[0], "neu: 2 (von 3)"));
   EXPECT_TRUE(hasText(*tiles[0], "beendet: 1"));

@@ -27,6 +27,7 @@
 #include "objects/voting.h"
 #include "objects/voting_event.h"
 #include "objects/voting_option.h"
+#include "offline_http_client.h"
 #include "platform/gtk/gtk_navigator.h"
 #include "platform/http_client.h"
 #include "platform/platform.h"
@@ -44,35 +45,9 @@ namespace fs = std::filesystem;
 namespace zelvor {
 namespace {
 
+using gtktest::hasText;
 using gtktest::pump;
 using gtktest::pumpUntil;
-
-class OfflineHttpClient : public HttpClient {
- public:
-  Task<HttpResult> post(std::string, std::string, HttpHeaders) override { co_return offline(); }
-  Task<HttpResult> get(std::string, HttpHeaders) override { co_return offline(); }
-
- private:
-  static HttpResult offline() {
-    HttpResult r;
-    r.statusText = "offline (test)";
-    r.failure = HttpFailure::Transport;
-    return r;
-  }
-};
-
-void collectTexts(Gtk::Widget& w, std::vector<std::string>& out) {
-  if (!w.get_visible()) return;
-  if (auto* l = dynamic_cast<Gtk::Label*>(&w)) out.push_back(l->get_text());
-  if (auto* b = dynamic_cast<Gtk::Button*>(&w); b && !b->get_label().empty()) out.push_back(b->get_label());
-  if (auto* c = dynamic_cast<Gtk::Container*>(&w))
-    for (auto* child : c->get_children()) collectTexts(*child, out);
-}
-bool hasText(Gtk::Widget& w, const std::string& text) {
-  std::vector<std::string> out;
-  collectTexts(w, out);
-  return std::find(out.begin(), out.end(), text) != out.end();
-}
 
 class ReceiptPageTest : public ::testing::Test {
  protected:
@@ -81,7 +56,7 @@ class ReceiptPageTest : public ::testing::Test {
     char tmpl[] = "/tmp/zelvor-receipts-XXXXXX";
     dataDir = mkdtemp(tmpl);
     setenv("ZELVOR_DATA_DIR", dataDir.c_str(), 1);
-    HttpClient::setFactory([] { return std::make_shared<OfflineHttpClient>(); });
+    HttpClient::setFactory([] { return std::make_shared<gtktest::OfflineHttpClient>(); });
     mc = ControllerRegistry::instance().put(std::make_shared<MainController>());
     runSync(mc->initController());
     // The profile's store, as unlocking a profile opens it.
@@ -203,8 +178,7 @@ TEST_F(ReceiptPageTest, FromTheListTheReceiptsNewestFirstWithTheirCheck) {
   ASSERT_EQ(page->checkLabels().size(), 2u);
   ASSERT_EQ(page->exportButtons().size(), 2u);
   EXPECT_EQ(page->checkLabels()[0]->get_text(), std::string("\u2714 ") + ReceiptVerifier::kVerified);
-  EXPECT_EQ(page->checkLabels()[1]->get_text(), std::string("\u2716 ") +
-                                                    ReceiptController::kInvalidPrefix +
+  EXPECT_EQ(page->checkLabels()[1]->get_text(), std::string("\u2716 ") + ReceiptController::kInvalidPrefix +
                                                     ReceiptVerifier::kBallotSignatureInvalid);
   for (const std::string& text :
        {std::string(ReceiptController::kLatest), std::string(ReceiptController::kEarlier),

@@ -22,6 +22,7 @@
 #include "objects/api_server.h"
 #include "objects/storage/app_box.h"
 #include "objects/storage/user_box.h"
+#include "offline_http_client.h"
 #include "platform/gtk/gtk_navigator.h"
 #include "platform/http_client.h"
 #include "platform/platform.h"
@@ -111,29 +112,6 @@ std::string firstActionName(Gtk::Widget& w) {
 
 // No network in these tests: every request fails at once as if the machine were offline;
 // the addresses asked for are kept (requested) in order.
-class OfflineHttpClient : public HttpClient {
- public:
-  explicit OfflineHttpClient(std::shared_ptr<std::vector<std::string>> requested)
-      : requested_(std::move(requested)) {}
-  Task<HttpResult> post(std::string url, std::string, HttpHeaders) override {
-    requested_->push_back(url);
-    co_return offline();
-  }
-  Task<HttpResult> get(std::string url, HttpHeaders) override {
-    requested_->push_back(url);
-    co_return offline();
-  }
-
- private:
-  static HttpResult offline() {
-    HttpResult r;
-    r.statusText = "offline (test)";
-    r.failure = HttpFailure::Transport;
-    return r;
-  }
-  std::shared_ptr<std::vector<std::string>> requested_;
-};
-
 std::shared_ptr<ApiServer> server(const std::string& url, const std::string& description, bool fromList,
                                   const std::string& keyManagerUrl = "") {
   auto s = std::make_shared<ApiServer>(url);
@@ -157,7 +135,7 @@ class ServerPagesTest : public ::testing::Test {
     dataDir = mkdtemp(tmpl);
     setenv("ZELVOR_DATA_DIR", dataDir.c_str(), 1);
     HttpClient::setFactory(
-        [requested = requested] { return std::make_shared<OfflineHttpClient>(requested); });
+        [requested = requested] { return std::make_shared<gtktest::OfflineHttpClient>(requested); });
     mc = ControllerRegistry::instance().put(std::make_shared<MainController>());
     runSync(mc->initController());
     window = std::make_unique<Gtk::Window>();

@@ -18,19 +18,20 @@
 #include "my_app.h"
 #include "objects/account.h"
 #include "objects/api_server.h"
+#include "objects/comment_rules.h"
 #include "objects/storage/app_box.h"
 #include "objects/storage/user_box.h"
-#include "objects/comment_rules.h"
 #include "objects/voting.h"
 #include "objects/voting_event.h"
+#include "offline_http_client.h"
 #include "platform/gtk/gtk_navigator.h"
 #include "platform/http_client.h"
 #include "platform/platform.h"
 #include "ui/home/index_page.h"
 #include "ui/routes.h"
 #include "ui/voting/voting_list_page.h"
-#include "ui/voting/voting_result_page.h"
 #include "ui/voting/voting_page.h"
+#include "ui/voting/voting_result_page.h"
 #include "ui/voting/widgets/comment_box.h"
 #include "ui/voting/widgets/embedded_voting.h"
 #include "ui/voting/widgets/vote_button.h"
@@ -48,20 +49,9 @@ namespace zelvor {
 namespace {
 
 using gtktest::accessibleName;
+using gtktest::hasText;
 using gtktest::pump;
 using gtktest::pumpUntil;
-
-void collectTexts(Gtk::Widget& w, std::vector<std::string>& out) {
-  if (!w.get_visible()) return;
-  if (auto* l = dynamic_cast<Gtk::Label*>(&w)) out.push_back(l->get_text());
-  if (auto* c = dynamic_cast<Gtk::Container*>(&w))
-    for (auto* child : c->get_children()) collectTexts(*child, out);
-}
-bool hasText(Gtk::Widget& w, const std::string& text) {
-  std::vector<std::string> out;
-  collectTexts(w, out);
-  return std::find(out.begin(), out.end(), text) != out.end();
-}
 
 bool hasAccessibleName(Gtk::Widget& w, const std::string& name) {
   if (w.get_visible() && accessibleName(w) == name) return true;
@@ -70,20 +60,6 @@ bool hasAccessibleName(Gtk::Widget& w, const std::string& name) {
       if (hasAccessibleName(*child, name)) return true;
   return false;
 }
-
-class OfflineHttpClient : public HttpClient {
- public:
-  Task<HttpResult> post(std::string, std::string, HttpHeaders) override { co_return offline(); }
-  Task<HttpResult> get(std::string, HttpHeaders) override { co_return offline(); }
-
- private:
-  static HttpResult offline() {
-    HttpResult r;
-    r.statusText = "offline (test)";
-    r.failure = HttpFailure::Transport;
-    return r;
-  }
-};
 
 std::shared_ptr<Voting> voting(const std::string& id, const std::string& title, const std::string& status,
                                const char* end = nullptr) {
@@ -102,7 +78,7 @@ class VotingListPageTest : public ::testing::Test {
     char tmpl[] = "/tmp/zelvor-votings-XXXXXX";
     dataDir = mkdtemp(tmpl);
     setenv("ZELVOR_DATA_DIR", dataDir.c_str(), 1);
-    HttpClient::setFactory([] { return std::make_shared<OfflineHttpClient>(); });
+    HttpClient::setFactory([] { return std::make_shared<gtktest::OfflineHttpClient>(); });
     mc = ControllerRegistry::instance().put(std::make_shared<MainController>());
     runSync(mc->initController());
     window = std::make_unique<Gtk::Window>();
@@ -196,11 +172,18 @@ TEST_F(VotingListPageTest, CardsOfEachState) {
        {voting("p1", "Protokoll März 1", "finished", "2026-03-01T10:00:00"),
         voting("p2", "Protokoll März 3", "closed", "2026-03-03T10:00:00"),
         voting("p3", "Protokoll März 2", "finished", "2026-03-02T10:00:00")},
-       {"Entlastung des Vorstands", "Haushalt 2026", "Protokoll März 3", "Protokoll März 2", "Protokoll März 1"},
+       {"Entlastung des Vorstands", "Haushalt 2026", "Protokoll März 3", "Protokoll März 2",
+        "Protokoll März 1"},
        true,
        true,
        false},
-      {"only_past", {}, {voting("p1", "Protokoll", "finished", "2026-03-01T10:00:00")}, {"Protokoll"}, true, true, true},
+      {"only_past",
+       {},
+       {voting("p1", "Protokoll", "finished", "2026-03-01T10:00:00")},
+       {"Protokoll"},
+       true,
+       true,
+       true},
       {"nothing", {}, {}, {}, false, false, false},
   };
   for (const auto& r : rows) {
@@ -246,7 +229,8 @@ TEST_F(VotingListPageTest, VotedMarksLastOpenedAndATap) {
   // "Details": the description as a page of its own.
   ASSERT_NE(page.infoCard()->detailsButton(), nullptr);
   page.infoCard()->detailsButton()->clicked();
-  EXPECT_TRUE(pumpUntil([this] { return nav().findRoute(MarkdownViewRoute::name) != 0; }, "the details page"));
+  EXPECT_TRUE(
+      pumpUntil([this] { return nav().findRoute(MarkdownViewRoute::name) != 0; }, "the details page"));
 }
 
 TEST_F(VotingListPageTest, WithoutAccountNoMarksAndNoDetailsForABlankDescription) {
@@ -267,12 +251,21 @@ TEST_F(VotingListPageTest, ResultsShowEachTypesMarkerAndChart) {
     std::vector<std::string> names;  // accessible names of drawn markers
   };
   const Row rows[] = {
-      {"consensus_5", "consensus-5", {{"Neubau", {{0, 1}, {1, 2}, {3, 2}, {-100, 1}}}, {"Umbau", {{-100, 4}}}},
+      {"consensus_5",
+       "consensus-5",
+       {{"Neubau", {{0, 1}, {1, 2}, {3, 2}, {-100, 1}}}, {"Umbau", {{-100, 4}}}},
        {"Widerstand-Punkte", "Stimmen: 6", "Enthaltungen: 1", "Enthaltungen: 4"},
        {"Durchschnittlicher Widerstand 1,6 – Neubau", "Durchschnittlicher Widerstand – – Umbau"}},
-      {"yes_no_tie", "yes-no-rating", {{"Protokoll", {{1, 3}, {0, 3}}}}, {"Zustimmung", "Stimmen: 6"}, {"Nein"}},
-      {"single_choice_tie", "single-choice", {{"Anna", {{1, 4}}}, {"Bernd", {{1, 4}}}, {"Clara", {{1, 1}}}},
-       {"Stimmen", "4", "1"}, {}},
+      {"yes_no_tie",
+       "yes-no-rating",
+       {{"Protokoll", {{1, 3}, {0, 3}}}},
+       {"Zustimmung", "Stimmen: 6"},
+       {"Nein"}},
+      {"single_choice_tie",
+       "single-choice",
+       {{"Anna", {{1, 4}}}, {"Bernd", {{1, 4}}}, {"Clara", {{1, 1}}}},
+       {"Stimmen", "4", "1"},
+       {}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
