@@ -105,6 +105,7 @@ std::shared_ptr<Wallet> CliSession::unlockProfile() {
   }
   Task<std::optional<bool>> page = navigator_->push<DecryptWalletRoute>(chosen);
   const auto unlocked = run(std::move(page));
+  navigator_->rethrowPasswordError();
   if (unlocked != true)
     throw CliError(ExitStatus::wrongPassword, navigator_->unlockError.value_or("Passwort falsch"));
   run(mc_->onWalletDecrypted(chosen));

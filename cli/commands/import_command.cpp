@@ -23,6 +23,7 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
   controller->initController(0);
   Task<void> load = controller->_loadWalletFile();
   CliSession::run(std::move(load));
+  session.navigator()->rethrowPasswordError();
   if (controller->errorText) {
     const std::string text = *controller->errorText == ImportController::kWrongFile
                                  ? "Die Datei enthält kein lesbares Benutzerprofil."

@@ -10,6 +10,7 @@ import json
 import os
 import select
 import re
+import resource
 import shutil
 import signal
 import subprocess
@@ -83,19 +84,23 @@ class CliTest(unittest.TestCase):
             for secret in self.secrets:
                 self.assertNotIn(secret, text, "a secret reached the output")
 
-    def cli(self, *args, password=None, expect=0, stdin_text=None):
-        """Runs zelvor-cli; a password goes through a pipe (--password-fd)."""
+    def cli(self, *args, password=None, expect=0, stdin_text=None, password_input=None, new_session=False):
+        """Runs zelvor-cli; a password goes through a pipe (--password-fd), password_input is
+        written to that pipe as it is ("" for one that ends at once). new_session: without a
+        controlling terminal."""
         pass_fds = ()
         read_end = None
         if password is not None:
+            password_input = password + "\n"
+        if password_input is not None:
             read_end, write_end = os.pipe()
-            os.write(write_end, (password + "\n").encode())
+            os.write(write_end, password_input.encode())
             os.close(write_end)
             pass_fds = (read_end,)
             args = (*args, "--password-fd", str(read_end))
         try:
             out = subprocess.run([CLI, *args], env=self.env, capture_output=True, text=True, timeout=180,
-                                 pass_fds=pass_fds,
+                                 pass_fds=pass_fds, start_new_session=new_session,
                                  **({"input": stdin_text} if stdin_text is not None else {"stdin": subprocess.DEVNULL}))
         finally:
             if read_end is not None:
@@ -107,8 +112,9 @@ class CliTest(unittest.TestCase):
 
     def on_terminal(self, *args, answer):
         """Runs zelvor-cli on a pseudo terminal of its own (its controlling terminal, stdin and
-        stderr); answer(prompt) gives the line to type for each prompt ending in ": ". Returns
-        the exit status and everything the terminal showed."""
+        stderr); answer(prompt) gives the line to type for each prompt ending in ": ", or None
+        to end the input there (Ctrl-D). Returns the exit status and everything the terminal
+        showed."""
         master, slave = os.openpty()
 
         def controlling_terminal():
@@ -135,7 +141,7 @@ class CliTest(unittest.TestCase):
                 if pending.rstrip(" ").endswith(":"):
                     line = answer(pending)
                     pending = ""
-                    os.write(master, (line + "\n").encode())
+                    os.write(master, b"\x04" if line is None else (line + "\n").encode())
             if proc.poll() is None:
                 proc.kill()
             stdout = proc.stdout.read().decode()
@@ -201,6 +207,62 @@ class CliTest(unittest.TestCase):
         self.assertIn("Passwort falsch", out.stderr)
         self.assertFalse(os.path.exists(os.path.join(self.folder, "x.txt")))
         self.cli("connect", "sandbox", password="verkehrt-123", expect=4)
+
+    def test_password_that_cannot_be_read_is_wrong_use(self):
+        # Each ends at once with its own message; none hangs and none is taken for a wrong password.
+        self.create_profile()
+        export = os.path.join(self.folder, "profil.txt")
+        self.cli("export", export, password=PASSWORD)
+        for name, kwargs, message in [
+                ("no terminal", {"new_session": True}, "Kein Terminal"),
+                ("descriptor not open", {"new_session": True, "extra": ("--password-fd", "9")},
+                 "--password-fd 9"),
+                ("empty pipe", {"password_input": ""}, "Kein Passwort gelesen."),
+        ]:
+            for command in [("receipts",), ("import", export)]:
+                with self.subTest(case=name, command=command[0]):
+                    extra = kwargs.get("extra", ())
+                    options = {k: v for k, v in kwargs.items() if k != "extra"}
+                    out = self.cli(*command, *extra, expect=2, **options)
+                    self.assertIn(message, out.stderr)
+        status, shown = self.on_terminal("receipts", answer=lambda prompt: None)
+        self.assertEqual(status, 2, shown)
+        self.assertIn("Kein Passwort gelesen.", shown)
+
+    def test_signal_at_the_password_prompt_turns_echo_back_on(self):
+        self.create_profile()
+        for sig, typed in [(signal.SIGINT, b"\x03"), (signal.SIGQUIT, b"\x1c"), (signal.SIGTERM, None),
+                           (signal.SIGHUP, None)]:
+            with self.subTest(signal=sig.name):
+                master, slave = os.openpty()
+
+                def controlling_terminal():
+                    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+                    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+                proc = subprocess.Popen([CLI, "receipts"], env=self.env, stdin=slave, stdout=subprocess.DEVNULL,
+                                        stderr=slave, start_new_session=True, preexec_fn=controlling_terminal,
+                                        cwd=self.folder)
+                try:
+                    shown = ""
+                    deadline = time.monotonic() + 120  # a guard against a hang only
+                    while not shown.endswith("Passwort: ") and time.monotonic() < deadline:
+                        if select.select([master], [], [], 1.0)[0]:
+                            shown += os.read(master, 4096).decode("utf-8", "replace")
+                    self.assertTrue(shown.endswith("Passwort: "), shown)
+                    self.assertFalse(termios.tcgetattr(slave)[3] & termios.ECHO, "echo is off at the prompt")
+                    if typed is None:
+                        proc.send_signal(sig)
+                    else:
+                        os.write(master, typed)
+                    self.assertEqual(proc.wait(timeout=120), -sig)
+                    self.assertTrue(termios.tcgetattr(slave)[3] & termios.ECHO, "echo is on again")
+                finally:
+                    if proc.poll() is None:
+                        proc.kill()
+                        proc.wait()
+                    os.close(master)
+                    os.close(slave)
 
     # --- the whole participation ---
 
