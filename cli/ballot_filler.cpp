@@ -131,8 +131,11 @@ void BallotFiller::askValue(VotingOption& o) {
 }
 void BallotFiller::askComment(VotingComment& box, const std::string& question) {
   for (;;) {
+    // Only a refused comment is asked again; the end of the input ends the command, as at
+    // the value prompts.
+    const std::string answer = ask(question);
     try {
-      comment(box, ask(question));
+      comment(box, answer);
       return;
     } catch (const CliError& e) {
       std::cerr << e.what() << std::endl;

@@ -412,6 +412,32 @@ class CliTest(unittest.TestCase):
         voted = {v["id"]: v["voted"] for v in self.json_of("votings", "mv-2025")["votings"]}
         self.assertTrue(voted["mv25-sonntag"] and voted["mv25-ruecklage"])
 
+    def test_end_of_input_at_a_ballot_prompt_ends_the_command(self):
+        self.create_profile()
+        self.cli("connect", "sandbox", password=PASSWORD)
+        code = self.sandbox.lot_codes("mv-2025")[0]
+        self.secrets.append(code)
+        self.cli("redeem", code, "--event", "mv-2025", password=PASSWORD)
+        # Ctrl-D at a value prompt and at a comment prompt: the same end, nothing sent.
+        for where in ["leer: keine Angabe", "Kommentar zu"]:
+            prompts = []
+
+            def answer(prompt):
+                if prompt.endswith("Passwort: "):
+                    return PASSWORD
+                prompts.append(prompt)
+                if where in prompt:
+                    return None
+                return "1" if "leer: keine Angabe" in prompt else ""
+
+            with self.subTest(where=where):
+                status, shown = self.on_terminal("vote", "mv25-ruecklage", answer=answer)
+                self.assertEqual(status, 6, shown)
+                self.assertIn("Die Eingabe wurde abgebrochen.", shown)
+                self.assertEqual(sum(where in p for p in prompts), 1, shown)
+        voted = {v["id"]: v["voted"] for v in self.json_of("votings", "mv-2025")["votings"]}
+        self.assertFalse(voted["mv25-ruecklage"])
+
     def test_short_code_with_lot_code_connects_and_redeems(self):
         self.create_profile()
         code = self.sandbox.lot_codes("amv-2025")[0]
