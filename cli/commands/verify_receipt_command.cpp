@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "argument_parser.h"
 #include "cli_session.h"
 #include "commands/commands.h"
 #include "controller/receipt_verifier.h"
 #include "objects/ballot_receipt.h"
+#include "platform/file_chooser.h"
 
 namespace zelvor::cli {
 
@@ -17,12 +18,22 @@ namespace {
 ExitStatus run(CliSession& session, const ArgumentParser& args) {
   static_cast<void>(session);
   const std::string& path = args.positionals().at(0);
+  // A receipt is a small regular file: a directory, a device (/dev/zero) or a huge file is
+  // refused before it is read, with the limit of the open dialogs.
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+    throw CliError(ExitStatus::failure, "Das ist keine gewöhnliche Datei: " + path);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw CliError(ExitStatus::failure, "Die Datei kann nicht gelesen werden: " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text(FileChooser::kMaxOpenBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > FileChooser::kMaxOpenBytes)
+    throw CliError(ExitStatus::failure, "Die Datei ist zu groß für einen Beleg (höchstens " +
+                                            std::to_string(FileChooser::kMaxOpenBytes / 1024) +
+                                            " KiB): " + path);
   std::string error;
-  const auto receipt = BallotReceipt::fromFileText(text.str(), &error);
+  const auto receipt = BallotReceipt::fromFileText(text, &error);
   if (!receipt) throw CliError(ExitStatus::receiptInvalid, "Die Datei ist kein lesbarer Beleg: " + error);
   const auto check = ReceiptVerifier::verify(*receipt);
   if (args.flag("--json")) {

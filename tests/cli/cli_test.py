@@ -200,6 +200,18 @@ class CliTest(unittest.TestCase):
             os.close(fd)
         self.assertEqual([p["name"] for p in self.json_of("profiles")["profiles"]], ["Anna"])
 
+    def test_verify_receipt_refuses_what_is_no_receipt_file(self):
+        # Refused before reading: no memory is spent on a device or a huge file.
+        big = os.path.join(self.folder, "gross.txt")
+        with open(big, "wb") as f:
+            f.truncate(1024 * 1024 + 1)  # one byte over the open dialogs' limit; sparse
+        for path, message in [(self.folder, "keine gewöhnliche Datei"), ("/dev/zero", "keine gewöhnliche Datei"),
+                              (big, "zu groß"), (os.path.join(self.folder, "fehlt.txt"), "nicht gelesen")]:
+            with self.subTest(path=path):
+                out = self.cli("verify-receipt", path, expect=1)
+                self.assertIn(message, out.stderr)
+                self.assertEqual(out.stdout, "")
+
     def test_wrong_password_is_refused(self):
         self.create_profile()
         self.secrets.append("verkehrt-123")
