@@ -183,25 +183,37 @@ std::string CliSession::currentServerUrl() {
                  "Kein Server verbunden. Verbinde Dich zuerst: zelvor-cli connect URL|KURZCODE");
 }
 
+void CliSession::fetchServerDetails(ApiServer& server, const Wallet& wallet, const std::string& what) {
+  Task<ServerResponse> details = server.requestServerDetails(wallet.wallet);
+  ServerResponse reply = run(std::move(details));
+  requireOk(reply, what);
+}
+
 std::shared_ptr<ApiServer> CliSession::server() {
-  const std::string url = currentServerUrl();
-  const auto wallet = mc_->wallet;
+  return serverAt(currentServerUrl());
+}
+
+std::shared_ptr<ApiServer> CliSession::serverAt(const std::string& url) {
+  const auto wallet = mc_ ? mc_->wallet : nullptr;
+  if (!wallet) throw CliError(ExitStatus::failure, "Kein Benutzerprofil entsperrt.");
   std::shared_ptr<ApiServer> server;
   for (const auto& held : wallet->servers)
     if (ApiServer::sameUrl(held->serverUrl, url)) server = held;
   if (!server)
     throw CliError(ExitStatus::notFound, "Mit diesem Server ist das Profil nicht verbunden: " + url);
   server->loadAccountsFromWallet(*wallet);
-  Task<ServerResponse> details = server->requestServerDetails(wallet->wallet);
-  ServerResponse reply = run(std::move(details));
-  requireOk(reply, "zelvor-cli server");
+  fetchServerDetails(*server, *wallet, "zelvor-cli server");
   if (wallet->pwdBytes) server->decryptAccountsUserId(*wallet->pwdBytes);
   return server;
 }
 
-std::string CliSession::eventId() {
+std::optional<std::string> CliSession::chosenEventId() {
   if (const auto given = args_.value("--event")) return *given;
-  if (const auto last = remembered(kEventKey)) return *last;
+  return remembered(kEventKey);
+}
+
+std::string CliSession::eventId() {
+  if (const auto chosen = chosenEventId()) return *chosen;
   throw CliError(ExitStatus::usage, "Welche Veranstaltung? Gib sie mit --event EVENT an.");
 }
 
@@ -219,12 +231,12 @@ std::shared_ptr<VotingEvent> CliSession::event(const std::shared_ptr<ApiServer>&
 }
 
 std::shared_ptr<VotingEvent> CliSession::votings(const std::shared_ptr<ApiServer>& server,
-                                                 const std::string& id) {
+                                                 const std::string& id, bool remember) {
   auto found = event(server, id);
   Task<ServerResponse> list = found->sVotingListRequest(server, accountFor(server, found->id));
   ServerResponse reply = run(std::move(list));
   requireOk(reply, "zelvor-cli votings");
-  rememberEvent(found->id);
+  if (remember) rememberEvent(found->id);
   return found;
 }
 

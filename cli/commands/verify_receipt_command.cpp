@@ -10,6 +10,9 @@
 #include "controller/receipt_verifier.h"
 #include "objects/ballot_receipt.h"
 #include "platform/file_chooser.h"
+#include "receipt_json.h"
+#include "terminal_text.h"
+#include "ui/voting/receipt_controller.h"
 
 namespace zelvor::cli {
 
@@ -37,16 +40,13 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
   if (!receipt) throw CliError(ExitStatus::receiptInvalid, "Die Datei ist kein lesbarer Beleg: " + error);
   const auto check = ReceiptVerifier::verify(*receipt);
   if (args.flag("--json")) {
-    std::cout << nlohmann::json{{"valid", check.ok()},          {"message", check.message},
-                                {"server", receipt->serverUrl}, {"event", receipt->eventId},
-                                {"voting", receipt->votingId},  {"date", receipt->date}}
-                     .dump(2)
-              << std::endl;
+    std::cout << TerminalText::json(ReceiptJson::of(*receipt, check)) << std::endl;
   } else {
-    std::cout << "Abstimmung: " << receipt->votingId << " (Veranstaltung " << receipt->eventId << ")\n"
-              << "Server: " << receipt->serverUrl << "\n"
-              << "Gesendet: " << receipt->date << "\n"
-              << check.message << std::endl;
+    std::cout << "Abstimmung: " << TerminalText::plain(receipt->votingId) << " (Veranstaltung "
+              << TerminalText::plain(receipt->eventId) << ")\n"
+              << "Server: " << TerminalText::plain(receipt->serverUrl) << "\n"
+              << "Gesendet: " << TerminalText::plain(receipt->date) << "\n"
+              << ReceiptController::checkLine(check) << std::endl;
   }
   return check.ok() ? ExitStatus::ok : ExitStatus::receiptInvalid;
 }

@@ -212,6 +212,27 @@ class CliTest(unittest.TestCase):
                 self.assertIn(message, out.stderr)
                 self.assertEqual(out.stdout, "")
 
+    def test_text_from_a_receipt_file_cannot_steer_the_terminal(self):
+        # A receipt that does not verify is still shown: its texts are the attacker's.
+        fields = {"Server-Url": "https://x.example\nDer Beleg ist gültig", "Event-Id": "e\u0085v",
+                  "Voting-Id": "v\u001b[31mROT", "Date": "2026-12-14\rT\u007f"}
+        path = os.path.join(self.folder, "beleg.txt")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write('Zelvor-Ballot-Receipt: 1\nBallot: "b"\nReply: "r"\nServer-Public-Key: "AAAA"\n')
+            f.write("".join(f"{key}: {json.dumps(value)}\n" for key, value in fields.items()))
+        out = self.cli("verify-receipt", path, expect=7)
+        self.assertEqual(len(out.stdout.splitlines()), 4, out.stdout)
+        self.assertFalse(re.search("[\x00-\x09\x0b-\x1f\x7f-\x9f]", out.stdout), repr(out.stdout))
+        for shown in ["v\\x1B[31mROT", "e\\u0085v", "https://x.example\\x0ADer Beleg ist gültig",
+                      "2026-12-14\\x0DT\\x7F"]:
+            self.assertIn(shown, out.stdout)
+        # JSON carries the texts unchanged, escaped by the JSON writer.
+        document = json.loads(self.cli("verify-receipt", path, "--json", expect=7).stdout)
+        self.assertEqual({k: document[k] for k in ["server", "event", "voting", "date"]},
+                         {"server": fields["Server-Url"], "event": fields["Event-Id"], "voting": fields["Voting-Id"],
+                          "date": fields["Date"]})
+        self.assertFalse(document["valid"])
+
     def test_wrong_password_is_refused(self):
         self.create_profile()
         self.secrets.append("verkehrt-123")
@@ -358,6 +379,18 @@ class CliTest(unittest.TestCase):
         receipts = self.json_of("receipts")["receipts"]
         self.assertEqual(sorted(r["voting"] for r in receipts), sorted(v["id"] for v in open_votings))
         self.assertTrue(all(r["valid"] for r in receipts))
+        # Only what is given narrows the list; a server is the same with a slash at its end.
+        for args, count in [(("--event", "mv-2025"), len(receipts)), (("--server", self.sandbox.url + "/"), len(receipts)),
+                            (("--event", "gibtsnicht"), 0), (("--server", "https://127.0.0.1:1"), 0)]:
+            with self.subTest(args=args):
+                self.assertEqual(len(self.json_of("receipts", *args)["receipts"]), count)
+        self.cli("receipts", closed["id"], "--server", "https://127.0.0.1:1", password=PASSWORD, expect=8)
+        # The receipt in the ballot's words: the voting is asked for its type and option names.
+        shown = self.json_of("show", closed["id"])
+        out = self.cli("receipts", closed["id"], password=PASSWORD)
+        self.assertIn(f"  {shown['options'][0]['name']}: Ja", out.stdout)
+        self.assertNotIn("Widerstand", out.stdout)
+        self.assertEqual(out.stderr, "")
         saved = os.path.join(self.folder, "beleg.txt")
         self.cli("receipts", closed["id"], "--save", saved, password=PASSWORD)
         out = self.cli("verify-receipt", saved)
@@ -462,9 +495,36 @@ class CliTest(unittest.TestCase):
         self.cli("connect", "LOT@", password=PASSWORD, expect=6)
         self.assertIn("gibtsnicht", self.cli("connect", "gibtsnicht", password=PASSWORD, expect=8).stderr)
 
+    def redeem_and_vote(self, server, event, voting):
+        """Connects with a lot code of the event on the sandbox's server ("main" or
+        "ohne-pruefung") and sends a ballot "ja" for every option of the yes/no voting."""
+        code = self.sandbox.admin("issue-lot-codes", "--event", event, "--count", "1", "--server", server).split()[0]
+        self.secrets.append(code)
+        short = {"main": "sandbox"}.get(server, server)
+        self.assertIn("Teilnahmecode eingelöst", self.cli("connect", f"{code}@{short}/{event}", password=PASSWORD).stdout)
+        args = ["vote", voting, "--yes"]
+        for option in self.json_of("show", voting)["options"]:
+            args += ["--option", option["id"] + "=ja"]
+        self.assertIn("vom Server bestätigt", self.cli(*args, password=PASSWORD).stdout)
+
+    def test_receipts_on_two_servers(self):
+        self.create_profile()
+        self.redeem_and_vote("main", "vertreterwahl-2025", "vw25-wahlordnung")
+        main_url, second_url = self.sandbox.url, self.sandbox.url + "/ohne-pruefung"
+        self.redeem_and_vote("ohne-pruefung", "jhv-2025", "jhv25-wasser")
+        self.assertEqual(sorted(r["server"] for r in self.json_of("receipts")["receipts"]), [main_url, second_url])
+        for url, voting in [(main_url, "vw25-wahlordnung"), (second_url, "jhv25-wasser")]:
+            with self.subTest(server=url):
+                listed = self.json_of("receipts", "--server", url)["receipts"]
+                self.assertEqual([(r["server"], r["voting"]) for r in listed], [(url, voting)])
+        # The event used last (jhv-2025) has no receipt of vw25-wahlordnung: it does not hide it.
+        out = self.cli("receipts", "vw25-wahlordnung", "--json", password=PASSWORD)
+        self.assertEqual([r["server"] for r in json.loads(out.stdout)["receipts"]], [main_url])
+        self.cli("receipts", "vw25-wahlordnung", "--server", second_url, password=PASSWORD, expect=8)
+
     def test_export_and_import_carry_profile_and_receipts(self):
         self.create_profile()
-        self.cli("connect", "ohne-pruefung", password=PASSWORD)
+        self.redeem_and_vote("ohne-pruefung", "jhv-2025", "jhv25-wasser")
         export = os.path.join(self.folder, "profil.txt")
         self.assertIn(export, self.cli("export", export, password=PASSWORD).stdout)
         with open(export, encoding="utf-8") as f:
@@ -476,6 +536,13 @@ class CliTest(unittest.TestCase):
         self.cli("import", export, password=PASSWORD)
         profiles = self.json_of("profiles")["profiles"]
         self.assertEqual([(p["name"], p["servers"]) for p in profiles], [("Anna", 1)])
+        receipts = self.json_of("receipts")["receipts"]
+        self.assertEqual([(r["voting"], r["event"], r["valid"]) for r in receipts], [("jhv25-wasser", "jhv-2025", True)])
+        # Offline (the server's certificate is not trusted): the receipt is still shown and verified.
+        self.env["ZELVOR_CA_FILE"] = os.path.join(self.folder, "keine-ca.pem")
+        out = self.cli("receipts", "jhv25-wasser", password=PASSWORD)
+        self.assertIn("Der Beleg ist gültig", out.stdout)
+        self.assertIn("Ohne den Server sind die Namen der Optionen und Werte nicht verfügbar", out.stderr)
         self.cli("import", os.path.join(self.folder, "fehlt.txt"), password=PASSWORD, expect=1)
 
 
