@@ -495,13 +495,30 @@ class CliTest(unittest.TestCase):
         self.cli("connect", "LOT@", password=PASSWORD, expect=6)
         self.assertIn("gibtsnicht", self.cli("connect", "gibtsnicht", password=PASSWORD, expect=8).stderr)
 
-    def redeem_and_vote(self, server, event, voting):
-        """Connects with a lot code of the event on the sandbox's server ("main" or
-        "ohne-pruefung") and sends a ballot "ja" for every option of the yes/no voting."""
+    def redeem(self, server, event):
+        """Connects with a lot code of the event on the sandbox's server ("main" or "ohne-pruefung")."""
         code = self.sandbox.admin("issue-lot-codes", "--event", event, "--count", "1", "--server", server).split()[0]
         self.secrets.append(code)
         short = {"main": "sandbox"}.get(server, server)
         self.assertIn("Teilnahmecode eingelöst", self.cli("connect", f"{code}@{short}/{event}", password=PASSWORD).stdout)
+
+    def test_vote_follows_the_voting_lists_status_rule(self):
+        # As on the screens: only a closed or finished voting has no ballot; the server judges the rest.
+        self.create_profile()
+        self.redeem("main", "mv-2025")
+        for voting, status, expected, message in [("mv25-sommerfest", "finished", 6, "Die Abstimmung ist beendet"),
+                                                  ("mv25-jugendwart", "idle", 5, "(Code: ")]:
+            with self.subTest(voting=voting):
+                shown = self.json_of("show", voting)
+                self.assertEqual(shown["status"], status)
+                out = self.cli("vote", voting, "--yes", "--option", shown["options"][0]["id"] + "=1",
+                               password=PASSWORD, expect=expected)
+                self.assertIn(message, out.stderr)  # for the idle one, the server's refusal
+
+    def redeem_and_vote(self, server, event, voting):
+        """Connects with a lot code of the event on the sandbox's server ("main" or
+        "ohne-pruefung") and sends a ballot "ja" for every option of the yes/no voting."""
+        self.redeem(server, event)
         args = ["vote", voting, "--yes"]
         for option in self.json_of("show", voting)["options"]:
             args += ["--option", option["id"] + "=ja"]
