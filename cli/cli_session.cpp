@@ -30,6 +30,10 @@ namespace zelvor::cli {
 
 namespace {
 
+// The rejection code of the server protocol for an object the server does not have (an event,
+// a group, a voting); the core names no constant for it.
+constexpr int64_t kNotFoundRejection = 106;
+
 std::optional<int> passwordFd(const ArgumentParser& args) {
   const auto text = args.value("--password-fd");
   if (!text) return std::nullopt;
@@ -222,11 +226,15 @@ std::shared_ptr<VotingEvent> CliSession::event(const std::shared_ptr<ApiServer>&
   auto event = std::make_shared<VotingEvent>(id);
   Task<ServerResponse> details = event->sEventDetailsRequest(server, accountFor(server, id));
   ServerResponse reply = run(std::move(details));
-  if (!reply.isOk("zelvor-cli event")) {
+  if (reply.isOk("zelvor-cli event")) return event;
+  // Only the server's word that it has no such event is "not found"; a refusal, a reply that
+  // does not verify or a server out of reach is the server's failure, as everywhere else.
+  if (reply.serverRejectionCode == kNotFoundRejection) {
     const ErrorMessage error(reply);
     throw CliError(ExitStatus::notFound, "Die Veranstaltung \"" + id +
                                              "\" ist auf dem Server nicht zu finden: " + error.displayText);
   }
+  requireOk(reply, "zelvor-cli event");
   return event;
 }
 

@@ -515,6 +515,16 @@ class CliTest(unittest.TestCase):
                                password=PASSWORD, expect=expected)
                 self.assertIn(message, out.stderr)  # for the idle one, the server's refusal
 
+    def test_only_an_event_the_server_does_not_have_is_not_found(self):
+        self.create_profile()
+        self.cli("connect", "sandbox", password=PASSWORD)
+        out = self.cli("votings", "gibtsnicht", password=PASSWORD, expect=8)
+        self.assertIn("nicht zu finden", out.stderr)
+        # A server out of reach (its certificate not trusted) is the server's failure.
+        self.env["ZELVOR_CA_FILE"] = os.path.join(self.folder, "keine-ca.pem")
+        out = self.cli("votings", "mv-2025", password=PASSWORD, expect=5)
+        self.assertNotIn("nicht zu finden", out.stderr)
+
     def redeem_and_vote(self, server, event, voting):
         """Connects with a lot code of the event on the sandbox's server ("main" or
         "ohne-pruefung") and sends a ballot "ja" for every option of the yes/no voting."""
