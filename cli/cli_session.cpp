@@ -101,8 +101,18 @@ std::shared_ptr<Wallet> CliSession::unlockProfile() {
                    "Es gibt noch kein Benutzerprofil. Lege eines an: zelvor-cli create NAME");
   std::shared_ptr<Wallet> chosen;
   if (const auto name = args_.value("--profile")) {
-    for (const auto& p : profiles)
-      if (p.wallet->wallet->name == *name || p.id == *name) chosen = p.wallet;
+    // An id names one profile; a name may be shared (the desktop client allows it), and then
+    // guessing would unlock the wrong one.
+    std::vector<std::shared_ptr<Wallet>> named;
+    for (const auto& p : profiles) {
+      if (p.id == *name) chosen = p.wallet;
+      if (p.wallet->wallet->name == *name) named.push_back(p.wallet);
+    }
+    if (!chosen && named.size() > 1)
+      throw CliError(ExitStatus::usage, "Mehrere Benutzerprofile heißen \"" + *name +
+                                            "\". Wähle eines mit seiner Kennung: --profile KENNUNG "
+                                            "(zelvor-cli profiles zeigt sie).");
+    if (!chosen && named.size() == 1) chosen = named.front();
     if (!chosen) throw CliError(ExitStatus::notFound, "Kein Benutzerprofil mit dem Namen \"" + *name + "\".");
   } else {
     chosen = defaultProfile()->wallet;

@@ -233,6 +233,18 @@ class CliTest(unittest.TestCase):
                           "date": fields["Date"]})
         self.assertFalse(document["valid"])
 
+    def test_a_shared_profile_name_is_refused_the_id_chooses(self):
+        self.create_profile()
+        self.create_profile()
+        ids = [p["id"] for p in self.json_of("profiles")["profiles"]]
+        self.assertEqual(len(set(ids)), 2)
+        path = os.path.join(self.folder, "profil.txt")
+        out = self.cli("export", path, "--profile", "Anna", password=PASSWORD, expect=2)
+        self.assertIn("Mehrere Benutzerprofile heißen \"Anna\"", out.stderr)
+        self.assertFalse(os.path.exists(path))
+        self.cli("export", path, "--profile", ids[1], password=PASSWORD)
+        self.assertTrue(os.path.exists(path))
+
     def test_wrong_password_is_refused(self):
         self.create_profile()
         self.secrets.append("verkehrt-123")
