@@ -3,7 +3,9 @@
 """zelvor-cli against its own sandbox: a whole participation (profile, connect, lot code with a
 wrong and a right check digit, a ballot in every open demo voting, the result after the
 organiser closes one, receipts verified), the refusal while a desktop client holds the data
-folder, a wrong password, and --help of every command. Passwords and lot codes never appear in
+folder, a wrong password or one that cannot be read, signals at the password prompt, the end of
+the input at a ballot prompt, receipts on two servers and offline, texts of a receipt file that
+try to steer the terminal, and --help of every command. Passwords and lot codes never appear in
 any output. Arguments: the zelvor-cli binary, the zelvor_sandbox binary, the assets folder."""
 import fcntl
 import json
@@ -392,7 +394,8 @@ class CliTest(unittest.TestCase):
         self.assertEqual(sorted(r["voting"] for r in receipts), sorted(v["id"] for v in open_votings))
         self.assertTrue(all(r["valid"] for r in receipts))
         # Only what is given narrows the list; a server is the same with a slash at its end.
-        for args, count in [(("--event", "mv-2025"), len(receipts)), (("--server", self.sandbox.url + "/"), len(receipts)),
+        for args, count in [(("--event", "mv-2025"), len(receipts)),
+                            (("--server", self.sandbox.url + "/"), len(receipts)),
                             (("--event", "gibtsnicht"), 0), (("--server", "https://127.0.0.1:1"), 0)]:
             with self.subTest(args=args):
                 self.assertEqual(len(self.json_of("receipts", *args)["receipts"]), count)
@@ -512,7 +515,8 @@ class CliTest(unittest.TestCase):
         code = self.sandbox.admin("issue-lot-codes", "--event", event, "--count", "1", "--server", server).split()[0]
         self.secrets.append(code)
         short = {"main": "sandbox"}.get(server, server)
-        self.assertIn("Teilnahmecode eingelöst", self.cli("connect", f"{code}@{short}/{event}", password=PASSWORD).stdout)
+        out = self.cli("connect", f"{code}@{short}/{event}", password=PASSWORD)
+        self.assertIn("Teilnahmecode eingelöst", out.stdout)
 
     def test_vote_follows_the_voting_lists_status_rule(self):
         # As on the screens: only a closed or finished voting has no ballot; the server judges the rest.
@@ -576,7 +580,8 @@ class CliTest(unittest.TestCase):
         profiles = self.json_of("profiles")["profiles"]
         self.assertEqual([(p["name"], p["servers"]) for p in profiles], [("Anna", 1)])
         receipts = self.json_of("receipts")["receipts"]
-        self.assertEqual([(r["voting"], r["event"], r["valid"]) for r in receipts], [("jhv25-wasser", "jhv-2025", True)])
+        self.assertEqual([(r["voting"], r["event"], r["valid"]) for r in receipts],
+                         [("jhv25-wasser", "jhv-2025", True)])
         # Offline (the server's certificate is not trusted): the receipt is still shown and verified.
         self.env["ZELVOR_CA_FILE"] = os.path.join(self.folder, "keine-ca.pem")
         out = self.cli("receipts", "jhv25-wasser", password=PASSWORD)
