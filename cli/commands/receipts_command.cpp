@@ -2,6 +2,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <tuple>
 
 #include "argument_parser.h"
 #include "ballot_loader.h"
@@ -37,11 +38,14 @@ Receipts ofEvent(Receipts receipts, const std::string& eventId) {
   return receipts;
 }
 
-// Later first by the moment it names (dates carry their offset), the text when one is no date.
+// Later first by the moment it names (dates carry their offset); a date that cannot be read
+// sorts after every readable one, by its text.
 bool later(const BallotReceipt& a, const BallotReceipt& b) {
-  const auto da = DateTime::fromIso8601(a.date), db = DateTime::fromIso8601(b.date);
-  if (da && db) return da->epochMicros() > db->epochMicros();
-  return a.date > b.date;
+  const auto key = [](const BallotReceipt& r) {
+    const auto when = DateTime::fromIso8601(r.date);
+    return std::make_tuple(when.has_value(), when ? when->epochMicros() : 0, r.date);
+  };
+  return key(a) > key(b);
 }
 
 ExitStatus list(const Receipts& receipts, bool json) {
