@@ -10,6 +10,7 @@
 #include "objects/voting.h"
 #include "objects/voting_comment.h"
 #include "objects/voting_type.h"
+#include "terminal_text.h"
 #include "ui/voting/comment_box_controller.h"
 #include "ui/voting/voting_controller.h"
 #include "utils/text_value.h"
@@ -79,11 +80,12 @@ void BallotFiller::votingComment(const std::string& text) {
 }
 
 void BallotFiller::interactive() {
-  std::cerr << voting_.title << "\n" << c_.votingTileTitle() << std::endl;
+  std::cerr << TerminalText::plain(voting_.title) << "\n"
+            << TerminalText::plain(c_.votingTileTitle()) << std::endl;
   const bool single = voting_.type == "single-choice";
   if (single) {
     for (size_t i = 0; i < voting_.options.size(); ++i)
-      std::cerr << "  " << i + 1 << ") " << voting_.options[i].name << std::endl;
+      std::cerr << "  " << i + 1 << ") " << TerminalText::plain(voting_.options[i].name) << std::endl;
     for (;;) {
       const std::string answer = ask("Nummer der gewählten Option (leer: keine):");
       if (answer.empty()) break;
@@ -99,8 +101,8 @@ void BallotFiller::interactive() {
     if (!single) askValue(o);
     if (voting_.commentRules && CommentBoxController::hasOptionBox(voting_, o) && o.comment) {
       const auto box = CommentBoxController::forOption(*voting_.commentRules, o);
-      askComment(*o.comment, "Kommentar zu \"" + o.name + "\"" + (box.toggleable ? "" : " (erwünscht)") +
-                                 " (leer: keiner):");
+      askComment(*o.comment, "Kommentar zu \"" + TerminalText::plain(o.name) + "\"" +
+                                 (box.toggleable ? "" : " (erwünscht)") + " (leer: keiner):");
     }
   }
   if (CommentBoxController::hasVotingBox(voting_) && voting_.votingComment)
@@ -117,7 +119,7 @@ void BallotFiller::askValue(VotingOption& o) {
   const std::string hint =
       multiple ? "wählen? [ja/nein]" : "(" + BallotScale::describe(voting_.type) + "; leer: keine Angabe)";
   for (;;) {
-    std::string answer = ask(o.name + " " + hint + ":");
+    std::string answer = ask(TerminalText::plain(o.name) + " " + hint + ":");
     if (answer.empty()) return;
     if (multiple)
       answer = (answer == "ja" || answer == "j") ? "1" : (answer == "nein" || answer == "n") ? "0" : answer;
@@ -131,8 +133,11 @@ void BallotFiller::askValue(VotingOption& o) {
 }
 void BallotFiller::askComment(VotingComment& box, const std::string& question) {
   for (;;) {
+    // Only a refused comment is asked again; the end of the input ends the command, as at
+    // the value prompts.
+    const std::string answer = ask(question);
     try {
-      comment(box, ask(question));
+      comment(box, answer);
       return;
     } catch (const CliError& e) {
       std::cerr << e.what() << std::endl;

@@ -13,7 +13,20 @@ namespace zelvor::cli {
 std::shared_ptr<VotingController> BallotLoader::open(CliSession& session, const std::string& votingId) {
   session.unlockProfile();
   const auto server = session.server();
-  const auto event = session.votings(server, session.eventId());
+  return openIn(session, session.votings(server, session.eventId()), server, votingId);
+}
+
+std::shared_ptr<VotingController> BallotLoader::open(CliSession& session,
+                                                     const std::shared_ptr<ApiServer>& server,
+                                                     const std::string& eventId,
+                                                     const std::string& votingId) {
+  return openIn(session, session.votings(server, eventId, false), server, votingId);
+}
+
+std::shared_ptr<VotingController> BallotLoader::openIn(CliSession& session,
+                                                       const std::shared_ptr<VotingEvent>& event,
+                                                       const std::shared_ptr<ApiServer>& server,
+                                                       const std::string& votingId) {
   const auto voting = CliSession::votingOf(*event, votingId);
   auto controller = ControllerRegistry::instance().put(std::make_shared<VotingController>());
   controller->initController(server, session.accountFor(server, event->id), voting, event, 0);

@@ -6,8 +6,10 @@
 #include <string>
 
 namespace zelvor {
+class ApiServer;
 class VotingController;
-}
+struct VotingEvent;
+}  // namespace zelvor
 
 namespace zelvor::cli {
 
@@ -17,6 +19,16 @@ class BallotLoader {
  public:
   // Unlocks the profile, asks the server and waits for the ballot; throws CliError.
   static std::shared_ptr<VotingController> open(CliSession& session, const std::string& votingId);
+  // The same for a voting of this server and event, with the profile unlocked; the event does
+  // not become the one used last.
+  static std::shared_ptr<VotingController> open(CliSession& session, const std::shared_ptr<ApiServer>& server,
+                                                const std::string& eventId, const std::string& votingId);
+
+ private:
+  static std::shared_ptr<VotingController> openIn(CliSession& session,
+                                                  const std::shared_ptr<VotingEvent>& event,
+                                                  const std::shared_ptr<ApiServer>& server,
+                                                  const std::string& votingId);
 };
 
 }  // namespace zelvor::cli

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "terminal_text.h"
 #include "ui/voting/consensus_color.h"
 
 namespace zelvor::cli {
@@ -12,11 +13,6 @@ namespace {
 
 bool isYesNo(const std::string& type) {
   return type == "yes-no-rating";
-}
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
 }
 
 }  // namespace
@@ -45,7 +41,7 @@ std::string BallotScale::describe(const std::string& type) {
 }
 
 std::optional<int64_t> BallotScale::parse(const std::string& type, const std::string& text) {
-  const std::string word = lower(text);
+  const std::string word = TerminalText::lower(text);
   std::optional<int64_t> value;
   if (word == "enthaltung" || word == "e") {
     value = ConsensusColor::kAbstention;

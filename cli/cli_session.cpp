@@ -30,6 +30,10 @@ namespace zelvor::cli {
 
 namespace {
 
+// The rejection code of the server protocol for an object the server does not have (an event,
+// a group, a voting); the core names no constant for it.
+constexpr int64_t kNotFoundRejection = 106;
+
 std::optional<int> passwordFd(const ArgumentParser& args) {
   const auto text = args.value("--password-fd");
   if (!text) return std::nullopt;
@@ -97,14 +101,25 @@ std::shared_ptr<Wallet> CliSession::unlockProfile() {
                    "Es gibt noch kein Benutzerprofil. Lege eines an: zelvor-cli create NAME");
   std::shared_ptr<Wallet> chosen;
   if (const auto name = args_.value("--profile")) {
-    for (const auto& p : profiles)
-      if (p.wallet->wallet->name == *name || p.id == *name) chosen = p.wallet;
+    // An id names one profile; a name may be shared (the desktop client allows it), and then
+    // guessing would unlock the wrong one.
+    std::vector<std::shared_ptr<Wallet>> named;
+    for (const auto& p : profiles) {
+      if (p.id == *name) chosen = p.wallet;
+      if (p.wallet->wallet->name == *name) named.push_back(p.wallet);
+    }
+    if (!chosen && named.size() > 1)
+      throw CliError(ExitStatus::usage, "Mehrere Benutzerprofile heißen \"" + *name +
+                                            "\". Wähle eines mit seiner Kennung: --profile KENNUNG "
+                                            "(zelvor-cli profiles zeigt sie).");
+    if (!chosen && named.size() == 1) chosen = named.front();
     if (!chosen) throw CliError(ExitStatus::notFound, "Kein Benutzerprofil mit dem Namen \"" + *name + "\".");
   } else {
     chosen = defaultProfile()->wallet;
   }
   Task<std::optional<bool>> page = navigator_->push<DecryptWalletRoute>(chosen);
   const auto unlocked = run(std::move(page));
+  navigator_->rethrowPasswordError();
   if (unlocked != true)
     throw CliError(ExitStatus::wrongPassword, navigator_->unlockError.value_or("Passwort falsch"));
   run(mc_->onWalletDecrypted(chosen));
@@ -182,25 +197,37 @@ std::string CliSession::currentServerUrl() {
                  "Kein Server verbunden. Verbinde Dich zuerst: zelvor-cli connect URL|KURZCODE");
 }
 
+void CliSession::fetchServerDetails(ApiServer& server, const Wallet& wallet, const std::string& what) {
+  Task<ServerResponse> details = server.requestServerDetails(wallet.wallet);
+  ServerResponse reply = run(std::move(details));
+  requireOk(reply, what);
+}
+
 std::shared_ptr<ApiServer> CliSession::server() {
-  const std::string url = currentServerUrl();
-  const auto wallet = mc_->wallet;
+  return serverAt(currentServerUrl());
+}
+
+std::shared_ptr<ApiServer> CliSession::serverAt(const std::string& url) {
+  const auto wallet = mc_ ? mc_->wallet : nullptr;
+  if (!wallet) throw CliError(ExitStatus::failure, "Kein Benutzerprofil entsperrt.");
   std::shared_ptr<ApiServer> server;
   for (const auto& held : wallet->servers)
     if (ApiServer::sameUrl(held->serverUrl, url)) server = held;
   if (!server)
     throw CliError(ExitStatus::notFound, "Mit diesem Server ist das Profil nicht verbunden: " + url);
   server->loadAccountsFromWallet(*wallet);
-  Task<ServerResponse> details = server->requestServerDetails(wallet->wallet);
-  ServerResponse reply = run(std::move(details));
-  requireOk(reply, "zelvor-cli server");
+  fetchServerDetails(*server, *wallet, "zelvor-cli server");
   if (wallet->pwdBytes) server->decryptAccountsUserId(*wallet->pwdBytes);
   return server;
 }
 
-std::string CliSession::eventId() {
+std::optional<std::string> CliSession::chosenEventId() {
   if (const auto given = args_.value("--event")) return *given;
-  if (const auto last = remembered(kEventKey)) return *last;
+  return remembered(kEventKey);
+}
+
+std::string CliSession::eventId() {
+  if (const auto chosen = chosenEventId()) return *chosen;
   throw CliError(ExitStatus::usage, "Welche Veranstaltung? Gib sie mit --event EVENT an.");
 }
 
@@ -209,21 +236,25 @@ std::shared_ptr<VotingEvent> CliSession::event(const std::shared_ptr<ApiServer>&
   auto event = std::make_shared<VotingEvent>(id);
   Task<ServerResponse> details = event->sEventDetailsRequest(server, accountFor(server, id));
   ServerResponse reply = run(std::move(details));
-  if (!reply.isOk("zelvor-cli event")) {
+  if (reply.isOk("zelvor-cli event")) return event;
+  // Only the server's word that it has no such event is "not found"; a refusal, a reply that
+  // does not verify or a server out of reach is the server's failure, as everywhere else.
+  if (reply.serverRejectionCode == kNotFoundRejection) {
     const ErrorMessage error(reply);
     throw CliError(ExitStatus::notFound, "Die Veranstaltung \"" + id +
                                              "\" ist auf dem Server nicht zu finden: " + error.displayText);
   }
+  requireOk(reply, "zelvor-cli event");
   return event;
 }
 
 std::shared_ptr<VotingEvent> CliSession::votings(const std::shared_ptr<ApiServer>& server,
-                                                 const std::string& id) {
+                                                 const std::string& id, bool remember) {
   auto found = event(server, id);
   Task<ServerResponse> list = found->sVotingListRequest(server, accountFor(server, found->id));
   ServerResponse reply = run(std::move(list));
   requireOk(reply, "zelvor-cli votings");
-  rememberEvent(found->id);
+  if (remember) rememberEvent(found->id);
   return found;
 }
 

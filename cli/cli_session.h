@@ -70,6 +70,12 @@ class CliSession {
   // The server of a command: --server URL, else the one `connect` named last for this profile;
   // its details are fetched (keys, groups). CliError(notFound) when there is none.
   std::shared_ptr<ApiServer> server();
+  // The profile's server at this address, its details fetched; CliError(notFound) when the
+  // profile is not connected with it.
+  std::shared_ptr<ApiServer> serverAt(const std::string& url);
+  // Asks the server for its details (keys, groups) as the profile; CliError(serverRefused)
+  // when it refuses or cannot be reached. what names the request in the log.
+  static void fetchServerDetails(ApiServer& server, const Wallet& wallet, const std::string& what);
   // That server's address without asking it anything.
   std::string currentServerUrl();
   // Remembers the server (and the event) for the next runs of this profile.
@@ -77,11 +83,14 @@ class CliSession {
   void rememberEvent(const std::string& eventId);
   // The event of a command: --event E, else the one used last. CliError(usage) when none.
   std::string eventId();
+  // The same without the refusal: none when there is neither.
+  std::optional<std::string> chosenEventId();
   // The event with its details and rules from the server.
   std::shared_ptr<VotingEvent> event(const std::shared_ptr<ApiServer>& server, const std::string& id);
   // The event with its votings as the voting list fetches them (signed by the event account);
-  // it becomes the event used last.
-  std::shared_ptr<VotingEvent> votings(const std::shared_ptr<ApiServer>& server, const std::string& id);
+  // it becomes the event used last unless remember is false.
+  std::shared_ptr<VotingEvent> votings(const std::shared_ptr<ApiServer>& server, const std::string& id,
+                                       bool remember = true);
   // The voting of the event; CliError(notFound) when the event has none of that id.
   static std::shared_ptr<Voting> votingOf(const VotingEvent& event, const std::string& votingId);
   // The profile's usable account for the event on the server (nullptr when it has none).

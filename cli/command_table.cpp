@@ -20,7 +20,8 @@ const Command* CommandTable::find(const std::string& name) const {
 namespace {
 
 const char* kCommonOptions =
-    "  --profile NAME     das Benutzerprofil (sonst das zuletzt verwendete)\n"
+    "  --profile NAME     das Benutzerprofil, sein Name oder seine Kennung (sonst das zuletzt\n"
+    "                     verwendete)\n"
     "  --password-fd N    das Passwort als eine Zeile aus dem Dateideskriptor N lesen\n"
     "                     (sonst wird es am Terminal ohne Anzeige abgefragt; nie als Argument)\n"
     "  --yes              Rückfragen mit Ja beantworten (z. B. unvollständiger Stimmzettel)\n"

@@ -12,6 +12,7 @@
 #include "cli_error.h"
 #include "cli_session.h"
 #include "command_table.h"
+#include "terminal_text.h"
 #include "utils/asset_files.h"
 #include "utils/log.h"
 
@@ -39,7 +40,7 @@ void routeLog(bool verbose) {
 }
 
 int usageError(const std::string& message, const std::string& usage) {
-  std::cerr << "zelvor-cli: " << message << "\n" << usage << std::endl;
+  std::cerr << "zelvor-cli: " << TerminalText::lines(message) << "\n" << usage << std::endl;
   return code(ExitStatus::usage);
 }
 
@@ -87,11 +88,11 @@ int main(int argc, char** argv) {
     CliSession session(parser);
     return code(command->run(session, parser));
   } catch (const CliError& e) {
-    std::cerr << "zelvor-cli: " << e.what() << std::endl;
+    std::cerr << "zelvor-cli: " << TerminalText::lines(e.what()) << std::endl;
     if (e.status == ExitStatus::usage) std::cerr << usage << std::endl;
     return code(e.status);
   } catch (const std::exception& e) {
-    std::cerr << "zelvor-cli: Unerwarteter Fehler: " << e.what() << std::endl;
+    std::cerr << "zelvor-cli: Unerwarteter Fehler: " << TerminalText::lines(e.what()) << std::endl;
     return code(ExitStatus::failure);
   }
 }

@@ -2,12 +2,12 @@
 #include "password_reader.h"
 
 #include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "cli_error.h"
+#include "terminal_echo_guard.h"
 #include "utils/crypt/secure_bytes.h"
 
 namespace zelvor::cli {
@@ -22,18 +22,27 @@ std::string PasswordReader::readLine(int fd) const {
   // source and must not be swallowed by a buffer.
   std::string line;
   line.reserve(1024);  // no reallocation leaves a copy of the secret behind
+  bool anything = false;
   char c = 0;
   for (;;) {
     const ssize_t n = ::read(fd, &c, 1);
     if (n == 0) break;
     if (n < 0) {
-      if (errno == EINTR) continue;
+      const int error = errno;
+      if (error == EINTR) continue;
       wipe(line);
+      if (error == EBADF)
+        throw CliError(ExitStatus::usage, "--password-fd " + std::to_string(fd) +
+                                              " ist kein zum Lesen geöffneter Dateideskriptor.");
       throw CliError(ExitStatus::failure, "Das Passwort konnte nicht gelesen werden.");
     }
+    anything = true;
     if (c == '\n') break;
     line.push_back(c);
   }
+  // End of input before anything came (an empty pipe, Ctrl-D): no password was given, which is
+  // not the same as a wrong one.
+  if (!anything) throw CliError(ExitStatus::usage, "Kein Passwort gelesen.");
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
@@ -44,26 +53,15 @@ std::string PasswordReader::read(const std::string& prompt) const {
   if (tty < 0)
     throw CliError(ExitStatus::usage,
                    "Kein Terminal für die Passworteingabe: gib das Passwort über --password-fd N ein.");
-  // Echo goes off before the prompt shows, so nothing typed in answer to it is ever echoed;
-  // what was typed before the prompt is dropped (TCSAFLUSH), as getpass does.
-  termios before{};
-  const bool isTerminal = ::tcgetattr(tty, &before) == 0;
-  if (isTerminal) {
-    termios silent = before;
-    silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    silent.c_lflag |= ECHONL;
-    ::tcsetattr(tty, TCSAFLUSH, &silent);
-  }
-  (void)!::write(tty, prompt.data(), prompt.size());
   std::string line;
   try {
+    const TerminalEchoGuard silent(tty);
+    (void)!::write(tty, prompt.data(), prompt.size());
     line = readLine(tty);
   } catch (...) {
-    if (isTerminal) ::tcsetattr(tty, TCSADRAIN, &before);
     ::close(tty);
     throw;
   }
-  if (isTerminal) ::tcsetattr(tty, TCSADRAIN, &before);
   ::close(tty);
   return line;
 }

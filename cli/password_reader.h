@@ -11,7 +11,8 @@ namespace zelvor::cli {
 class PasswordReader {
  public:
   // fd: the descriptor to read from; none: the terminal (/dev/tty). Throws CliError(usage)
-  // when there is neither, CliError(failure) when the descriptor cannot be read.
+  // when there is neither, the descriptor is not open or the input ends before a line
+  // ("Kein Passwort gelesen."), CliError(failure) when it cannot be read otherwise.
   explicit PasswordReader(std::optional<int> fd) : fd_(fd) {}
 
   // One line without its line break; prompt goes to the terminal only.

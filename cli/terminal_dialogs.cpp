@@ -3,34 +3,34 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <iostream>
 #include <string>
+
+#include "terminal_text.h"
 
 namespace zelvor::cli {
 
 namespace {
 
-std::string oneLine(std::string text) {
-  std::replace(text.begin(), text.end(), '\r', ' ');
-  return text;
+// The core's questions may quote a server's words: their own line breaks stay, nothing else.
+std::string shown(const std::string& text) {
+  return TerminalText::lines(text);
 }
 
 }  // namespace
 
 Task<void> TerminalDialogs::alert(std::string title, std::string message, std::string okText) {
   static_cast<void>(okText);
-  if (!title.empty()) std::cerr << oneLine(title) << "\n";
-  std::cerr << oneLine(message) << std::endl;
+  if (!title.empty()) std::cerr << shown(title) << "\n";
+  std::cerr << shown(message) << std::endl;
   co_return;
 }
 
 Task<bool> TerminalDialogs::confirm(std::string title, std::string message, std::string okText,
                                     std::string cancelText, bool destructive) {
   static_cast<void>(destructive);
-  if (!title.empty()) std::cerr << oneLine(title) << "\n";
-  std::cerr << oneLine(message) << "\n";
+  if (!title.empty()) std::cerr << shown(title) << "\n";
+  std::cerr << shown(message) << "\n";
   if (assumeYes_) {
     std::cerr << "(--yes: " << okText << ")" << std::endl;
     co_return true;
@@ -43,12 +43,8 @@ Task<bool> TerminalDialogs::confirm(std::string title, std::string message, std:
   std::cerr << "[" << okText << "/" << cancelText << "]: " << std::flush;
   std::string answer;
   std::getline(std::cin, answer);
-  auto lower = [](std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-  };
-  answer = lower(answer);
-  const bool yes = answer == "ja" || answer == "j" || answer == lower(okText);
+  answer = TerminalText::lower(answer);
+  const bool yes = answer == "ja" || answer == "j" || answer == TerminalText::lower(okText);
   if (!yes) {
     declined_ = true;
     co_return false;

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unlock_navigator.h"
 
+#include <utility>
+
 #include "async/async.h"
 #include "controller/controller_registry.h"
+#include "password_reader.h"
 #include "ui/routes.h"
 #include "ui/wallet/decrypt_wallet_controller.h"
 
@@ -60,11 +63,30 @@ Task<void> UnlockNavigator::unlock(int routeId, std::shared_ptr<Wallet> wallet) 
   // The desktop's unlock page: its controller checks the password and closes the page with true.
   auto controller = ControllerRegistry::instance().put(std::make_shared<DecryptWalletController>(), routeId);
   controller->initController(wallet, routeId);
-  Task<void> attempt = controller->_decryptWallet(password_());
+  // A reader that fails (no terminal, a closed descriptor, nothing given) must still close the
+  // page: an error left inside this detached task would leave the caller waiting forever.
+  std::string password;
+  try {
+    password = password_();
+  } catch (...) {
+    passwordError_ = std::current_exception();
+  }
+  if (passwordError_) {
+    removeRoute(routeId);
+    co_return;
+  }
+  Task<void> attempt = controller->_decryptWallet(password);
+  PasswordReader::wipe(password);
   co_await std::move(attempt);
   unlockError = controller->errorText;
   // A wrong password leaves the page open on the desktop; here it is left, as a person would.
   removeRoute(routeId);
+}
+
+void UnlockNavigator::rethrowPasswordError() {
+  if (!passwordError_) return;
+  std::exception_ptr error = std::exchange(passwordError_, nullptr);
+  std::rethrow_exception(error);
 }
 
 void UnlockNavigator::popEntry(RouteResult result) {

@@ -4,6 +4,7 @@
 // which it answers with the password read for the command through the same controller the
 // desktop's unlock page uses. Every other route has no page here, so the core controllers skip
 // their navigation (as for a page of a later step).
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,9 @@ class UnlockNavigator : public Navigator, public std::enable_shared_from_this<Un
 
   // The error text of the last unlock attempt that failed ("Passwort falsch").
   std::optional<std::string> unlockError;
+  // Rethrows (once) the error of a password that could not be read: the page was closed
+  // without an attempt, and the command ends with the reader's CliError.
+  void rethrowPasswordError();
 
   void popToRoute(int routeId) override;
   void removeRoute(int routeId) override;
@@ -50,6 +54,7 @@ class UnlockNavigator : public Navigator, public std::enable_shared_from_this<Un
   void close(size_t index, RouteResult result);
 
   PasswordSource password_;
+  std::exception_ptr passwordError_;
   std::vector<Entry> stack_;
   int nextId_ = 1;
 };

@@ -12,6 +12,7 @@
 #include "objects/short_code.h"
 #include "objects/voting_event.h"
 #include "objects/wallet.h"
+#include "terminal_text.h"
 #include "ui/api_server/api_server_controller.h"
 #include "ui/home/shortcode_controller.h"
 
@@ -29,9 +30,7 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
   if (text.rfind("https://", 0) == 0) {
     server = wallet->getServerByUrl(text);
     if (!server) server = std::make_shared<ApiServer>(text);
-    Task<ServerResponse> details = server->requestServerDetails(wallet->wallet);
-    ServerResponse reply = CliSession::run(std::move(details));
-    CliSession::requireOk(reply, "zelvor-cli connect");
+    CliSession::fetchServerDetails(*server, *wallet, "zelvor-cli connect");
   } else if (text.find_first_of("@/.") == std::string::npos) {
     // A server's short name: picked from the list the server choice shows.
     auto choice = ControllerRegistry::instance().put(std::make_shared<ApiServerController>());
@@ -41,9 +40,7 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
       if (offered->shortCode == text) server = offered;
     if (!server)
       throw CliError(ExitStatus::notFound, std::string(ShortCodeController::kUnknownServer) + text);
-    Task<ServerResponse> details = server->requestServerDetails(wallet->wallet);
-    ServerResponse reply = CliSession::run(std::move(details));
-    CliSession::requireOk(reply, "zelvor-cli connect");
+    CliSession::fetchServerDetails(*server, *wallet, "zelvor-cli connect");
   } else {
     // The home's short-code field: the same parsing and server resolution.
     auto shortCodes = ControllerRegistry::instance().put(std::make_shared<ShortCodeController>());
@@ -69,18 +66,19 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
       throw CliError(ExitStatus::failure, "Das Benutzerprofil konnte nicht gespeichert werden.");
   }
   session.rememberServer(server->serverUrl);
-  std::cout << "Verbunden mit " << server->serverUrl << std::endl;
+  std::cout << "Verbunden mit " << TerminalText::plain(server->serverUrl) << std::endl;
   if (server->registrationRequired())
     std::cout << "Dieser Server bietet eine Identitätsprüfung an; sie ist nur im Desktop-Client möglich. "
                  "Teilnahmecodes lassen sich ohne sie einlösen."
               << std::endl;
   if (event && !lotCode.empty()) {
     auto account = LotCodeRedemption::redeem(session, server, event->id, lotCode);
-    std::cout << "Teilnahmecode eingelöst: Veranstaltung \"" << event->name << "\" (" << event->id << ")"
-              << std::endl;
+    std::cout << "Teilnahmecode eingelöst: Veranstaltung \"" << TerminalText::plain(event->name) << "\" ("
+              << TerminalText::plain(event->id) << ")" << std::endl;
   } else if (event) {
     session.rememberEvent(event->id);
-    std::cout << "Veranstaltung: \"" << event->name << "\" (" << event->id << ")" << std::endl;
+    std::cout << "Veranstaltung: \"" << TerminalText::plain(event->name) << "\" ("
+              << TerminalText::plain(event->id) << ")" << std::endl;
   }
   return ExitStatus::ok;
 }

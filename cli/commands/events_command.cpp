@@ -11,6 +11,7 @@
 #include "objects/group.h"
 #include "objects/storage/user_box.h"
 #include "objects/voting_event.h"
+#include "terminal_text.h"
 #include "ui/event/event_controller.h"
 
 namespace zelvor::cli {
@@ -53,27 +54,28 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
                       {"finished", e->votingCount.finished},
                       {"credentials", tile.icon == EventController::EventIcon::usableAccount}});
     }
-    std::cout << nlohmann::json{{"server", server->serverUrl},
-                                {"groups", groups},
-                                {"group", group ? nlohmann::json(group->id) : nlohmann::json()},
-                                {"events", list}}
-                     .dump(2)
+    std::cout << TerminalText::json({{"server", server->serverUrl},
+                                     {"groups", groups},
+                                     {"group", group ? nlohmann::json(group->id) : nlohmann::json()},
+                                     {"events", list}})
               << std::endl;
     return ExitStatus::ok;
   }
-  std::cout << "Gruppen auf " << server->serverUrl << ":" << std::endl;
+  std::cout << "Gruppen auf " << TerminalText::plain(server->serverUrl) << ":" << std::endl;
   for (const auto& g : server->groups)
-    std::cout << (group && g->id == group->id ? "* " : "  ") << g->id << "  " << g->name << std::endl;
+    std::cout << (group && g->id == group->id ? "* " : "  ") << TerminalText::plain(g->id) << "  "
+              << TerminalText::plain(g->name) << std::endl;
   if (!group) {
     std::cout << "\nWähle eine Gruppe mit --group G." << std::endl;
     return ExitStatus::ok;
   }
-  std::cout << "\n" << EventController::kTitle << " (" << group->name << "):" << std::endl;
+  std::cout << "\n"
+            << EventController::kTitle << " (" << TerminalText::plain(group->name) << "):" << std::endl;
   if (events.empty()) std::cout << "  " << EventController::kNoEvents << std::endl;
   for (const auto& e : events) {
     const auto tile = controller->eventTile(*e);
-    std::cout << "  " << e->id << "  " << e->name << "  [" << tile.countText << ", " << tile.finishedText
-              << "]";
+    std::cout << "  " << TerminalText::plain(e->id) << "  " << TerminalText::plain(e->name) << "  ["
+              << TerminalText::plain(tile.countText) << ", " << TerminalText::plain(tile.finishedText) << "]";
     if (tile.icon == EventController::EventIcon::usableAccount) std::cout << "  Zugangsdaten";
     std::cout << std::endl;
   }

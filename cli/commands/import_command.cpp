@@ -9,6 +9,7 @@
 #include "objects/account.h"
 #include "objects/wallet.h"
 #include "path_file_chooser.h"
+#include "terminal_text.h"
 #include "ui/wallet/import_controller.h"
 #include "unlock_navigator.h"
 
@@ -23,6 +24,7 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
   controller->initController(0);
   Task<void> load = controller->_loadWalletFile();
   CliSession::run(std::move(load));
+  session.navigator()->rethrowPasswordError();
   if (controller->errorText) {
     const std::string text = *controller->errorText == ImportController::kWrongFile
                                  ? "Die Datei enthält kein lesbares Benutzerprofil."
@@ -35,7 +37,8 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
       throw CliError(ExitStatus::wrongPassword, *session.navigator()->unlockError);
     throw CliError(ExitStatus::failure, "Die Datei konnte nicht gelesen werden.");
   }
-  std::cout << "Das Benutzerprofil \"" << mc->wallet->wallet->name << "\" wurde importiert." << std::endl;
+  std::cout << "Das Benutzerprofil \"" << TerminalText::plain(mc->wallet->wallet->name)
+            << "\" wurde importiert." << std::endl;
   return ExitStatus::ok;
 }
 

@@ -7,6 +7,7 @@
 #include "commands/commands.h"
 #include "objects/account.h"
 #include "objects/wallet.h"
+#include "terminal_text.h"
 
 namespace zelvor::cli {
 
@@ -23,7 +24,7 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
                       {"id", id},
                       {"servers", w->servers.size()},
                       {"default", id == defaultId}});
-    std::cout << nlohmann::json{{"profiles", list}}.dump(2) << std::endl;
+    std::cout << TerminalText::json({{"profiles", list}}) << std::endl;
     return ExitStatus::ok;
   }
   if (profiles.empty()) {
@@ -31,7 +32,8 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
     return ExitStatus::ok;
   }
   for (const auto& [id, w] : profiles)
-    std::cout << (id == defaultId ? "* " : "  ") << w->wallet->name << "  (" << id << ")" << std::endl;
+    std::cout << (id == defaultId ? "* " : "  ") << TerminalText::plain(w->wallet->name) << "  ("
+              << TerminalText::plain(id) << ")" << std::endl;
   return ExitStatus::ok;
 }
 

@@ -7,6 +7,7 @@
 #include "commands/commands.h"
 #include "lot_code_redemption.h"
 #include "objects/api_server.h"
+#include "terminal_text.h"
 
 namespace zelvor::cli {
 
@@ -24,7 +25,7 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
     if (code.back() == '\r') code.pop_back();
   }
   LotCodeRedemption::redeem(session, server, eventId, code);
-  std::cout << "Teilnahmecode eingelöst: Veranstaltung " << eventId << std::endl;
+  std::cout << "Teilnahmecode eingelöst: Veranstaltung " << TerminalText::plain(eventId) << std::endl;
   return ExitStatus::ok;
 }
 

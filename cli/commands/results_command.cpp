@@ -7,6 +7,7 @@
 #include "commands/commands.h"
 #include "objects/voting.h"
 #include "objects/voting_event.h"
+#include "terminal_text.h"
 #include "ui/voting/option_result_view.h"
 
 namespace zelvor::cli {
@@ -36,29 +37,30 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
                          {"abstentions", OptionResultView::abstentionsLine(*voting, option)},
                          {"chart", counts}});
     }
-    std::cout << nlohmann::json{{"id", voting->id},
-                                {"title", voting->title},
-                                {"type", voting->type},
-                                {"status", voting->status},
-                                {"participants", OptionResultView::participantsLine(*voting)},
-                                {"invalid", OptionResultView::invalidLine(*voting)},
-                                {"options", options}}
-                     .dump(2)
+    std::cout << TerminalText::json({{"id", voting->id},
+                                     {"title", voting->title},
+                                     {"type", voting->type},
+                                     {"status", voting->status},
+                                     {"participants", OptionResultView::participantsLine(*voting)},
+                                     {"invalid", OptionResultView::invalidLine(*voting)},
+                                     {"options", options}})
               << std::endl;
     return ExitStatus::ok;
   }
-  std::cout << voting->title << " (" << voting->id << ", " << voting->status << ")\n"
+  std::cout << TerminalText::plain(voting->title) << " (" << TerminalText::plain(voting->id) << ", "
+            << TerminalText::plain(voting->status) << ")\n"
             << OptionResultView::kSummaryTitle << "\n"
-            << "  " << OptionResultView::participantsLine(*voting) << "\n"
-            << "  " << OptionResultView::invalidLine(*voting) << "\n";
+            << "  " << TerminalText::plain(OptionResultView::participantsLine(*voting)) << "\n"
+            << "  " << TerminalText::plain(OptionResultView::invalidLine(*voting)) << "\n";
   for (const auto& option : voting->options) {
     const auto marker = OptionResultView::marker(*voting, option);
-    std::cout << option.name << " (" << option.id << ")\n  " << OptionResultView::tileTitle(voting->type)
-              << ": " << marker.label << (marker.winner ? "  ★ meiste Stimmen" : "") << "\n";
+    std::cout << TerminalText::plain(option.name) << " (" << TerminalText::plain(option.id) << ")\n  "
+              << OptionResultView::tileTitle(voting->type) << ": " << TerminalText::plain(marker.label)
+              << (marker.winner ? "  ★ meiste Stimmen" : "") << "\n";
     const std::string votes = OptionResultView::votesLine(*voting, option);
-    if (!votes.empty()) std::cout << "  " << votes << "\n";
+    if (!votes.empty()) std::cout << "  " << TerminalText::plain(votes) << "\n";
     const std::string abstentions = OptionResultView::abstentionsLine(*voting, option);
-    if (!abstentions.empty()) std::cout << "  " << abstentions << "\n";
+    if (!abstentions.empty()) std::cout << "  " << TerminalText::plain(abstentions) << "\n";
   }
   std::cout << std::flush;
   return ExitStatus::ok;

@@ -8,6 +8,7 @@
 #include "controller/controller_registry.h"
 #include "objects/api_server.h"
 #include "objects/wallet.h"
+#include "terminal_text.h"
 #include "ui/api_server/api_server_controller.h"
 
 namespace zelvor::cli {
@@ -36,12 +37,12 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
                          {"accounts", held ? server->accounts->size() : 0}});
       continue;
     }
-    std::cout << (isCurrent ? "* " : "  ") << server->serverUrl;
-    if (!server->shortCode.empty()) std::cout << "  [" << server->shortCode << "]";
+    std::cout << (isCurrent ? "* " : "  ") << TerminalText::plain(server->serverUrl);
+    if (!server->shortCode.empty()) std::cout << "  [" << TerminalText::plain(server->shortCode) << "]";
     if (held) std::cout << "  verbunden, Zugänge: " << server->accounts->size();
     std::cout << std::endl;
   }
-  if (args.flag("--json")) std::cout << nlohmann::json{{"servers", entries}}.dump(2) << std::endl;
+  if (args.flag("--json")) std::cout << TerminalText::json({{"servers", entries}}) << std::endl;
   if (controller->servers.empty() && !args.flag("--json")) std::cout << "Keine Server bekannt." << std::endl;
   return ExitStatus::ok;
 }

@@ -11,6 +11,7 @@
 #include "objects/comment_rules.h"
 #include "objects/voting.h"
 #include "objects/voting_type.h"
+#include "terminal_text.h"
 #include "ui/voting/comment_box_controller.h"
 #include "ui/voting/voting_controller.h"
 
@@ -52,16 +53,16 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
                              {"mandateType", voting.commentRules->mandateType},
                              {"mandateValues", voting.commentRules->mandateValues}};
     if (limit) out["commentMaxLength"] = *limit;
-    std::cout << out.dump(2) << std::endl;
+    std::cout << TerminalText::json(out) << std::endl;
     return ExitStatus::ok;
   }
-  std::cout << voting.title << " (" << voting.id << ")\n"
-            << "Art: " << voting.type << ", Status: " << voting.status << (voted ? ", abgestimmt" : "")
-            << "\n";
+  std::cout << TerminalText::plain(voting.title) << " (" << TerminalText::plain(voting.id) << ")\n"
+            << "Art: " << TerminalText::plain(voting.type)
+            << ", Status: " << TerminalText::plain(voting.status) << (voted ? ", abgestimmt" : "") << "\n";
   if (!ballot->canSend()) {
     std::cout << "Diesen Stimmzettel kann der Client nicht ausfüllen." << std::endl;
   } else {
-    std::cout << ballot->votingTileTitle();
+    std::cout << TerminalText::plain(ballot->votingTileTitle());
     if (!BallotScale::describe(voting.type).empty())
       std::cout << " (Werte: " << BallotScale::describe(voting.type) << ")";
     std::cout << "\n";
@@ -77,7 +78,7 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
   if (limit) std::cout << "Kommentare höchstens " << *limit << " Zeichen\n";
   std::cout << "Optionen:\n";
   for (auto& option : voting.options) {
-    std::cout << "  " << option.id << "  " << option.name;
+    std::cout << "  " << TerminalText::plain(option.id) << "  " << TerminalText::plain(option.name);
     if (voting.commentRules && CommentBoxController::hasOptionBox(voting, option)) {
       const auto box = CommentBoxController::forOption(*voting.commentRules, option);
       std::cout << (box.toggleable ? "  (Kommentar möglich)" : "  (Kommentar erwünscht)");
@@ -85,7 +86,8 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
     std::cout << "\n";
   }
   if (voting.status != "open")
-    std::cout << "Die Abstimmung ist nicht geöffnet; ihr Ergebnis: zelvor-cli results " << voting.id << "\n";
+    std::cout << "Die Abstimmung ist nicht geöffnet; ihr Ergebnis: zelvor-cli results "
+              << TerminalText::plain(voting.id) << "\n";
   std::cout << std::flush;
   return ExitStatus::ok;
 }

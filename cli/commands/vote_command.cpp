@@ -11,6 +11,7 @@
 #include "objects/error_message.h"
 #include "objects/voting.h"
 #include "terminal_dialogs.h"
+#include "terminal_text.h"
 #include "ui/voting/voting_controller.h"
 
 namespace zelvor::cli {
@@ -32,9 +33,12 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
         ExitStatus::inputRefused,
         "Für diese Veranstaltung hat das Profil keine Zugangsdaten. Löse zuerst einen Teilnahmecode ein: "
         "zelvor-cli redeem LOTCODE");
-  if (voting.status != "open")
+  // The voting list's rule (VotingListController::onGoToVoting): a closed or finished voting
+  // opens its results, every other one its ballot; the server judges the rest.
+  if (voting.status == "closed" || voting.status == "finished")
     throw CliError(ExitStatus::inputRefused,
-                   "Die Abstimmung ist nicht geöffnet (Status: " + voting.status + ").");
+                   "Die Abstimmung ist beendet (Status: " + TerminalText::plain(voting.status) +
+                       "); ihr Ergebnis: zelvor-cli results " + TerminalText::plain(voting.id));
   if (!c->canSend())
     throw CliError(ExitStatus::inputRefused, "Diesen Stimmzettel kann der Client nicht ausfüllen.");
 
@@ -79,9 +83,10 @@ Command voteCommand() {
           "vote VOTING [--option ID=WERT …] [--option-comment ID=TEXT …] [--comment TEXT] [--event E] "
           "[--yes]",
       .description =
-          "Füllt den Stimmzettel einer offenen Abstimmung aus und sendet ihn signiert. Ohne --option\n"
-          "wird Option für Option am Terminal gefragt, mit den Werten der Skala und den Grenzen der\n"
-          "Abstimmung. Ist der Stimmzettel unvollständig, wird wie im Desktop-Client nachgefragt\n"
+          "Füllt den Stimmzettel einer Abstimmung aus, die nicht beendet ist (wie im Desktop-Client),\n"
+          "und sendet ihn signiert. Ohne --option wird Option für Option am Terminal gefragt, mit den\n"
+          "Werten der Skala und den Grenzen der Abstimmung. Ist der Stimmzettel unvollständig, wird wie im "
+          "Desktop-Client nachgefragt\n"
           "(--yes sendet trotzdem). Ein bestätigter Stimmzettel hinterlässt einen Beleg (receipts).",
       .valueOptions = {"--option", "--option-comment", "--comment", "--event", "--server"},
       .flags = {"--yes"},

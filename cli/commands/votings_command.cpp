@@ -9,6 +9,7 @@
 #include "objects/api_server.h"
 #include "objects/voting.h"
 #include "objects/voting_event.h"
+#include "terminal_text.h"
 
 namespace zelvor::cli {
 
@@ -28,19 +29,19 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
                       {"type", v->type},
                       {"status", v->status},
                       {"voted", account && account->isVoted(v->id)}});
-    std::cout << nlohmann::json{{"event", event->id},
-                                {"name", event->name},
-                                {"credentials", account != nullptr},
-                                {"votings", list}}
-                     .dump(2)
+    std::cout << TerminalText::json({{"event", event->id},
+                                     {"name", event->name},
+                                     {"credentials", account != nullptr},
+                                     {"votings", list}})
               << std::endl;
     return ExitStatus::ok;
   }
-  std::cout << event->name << " (" << event->id << ")" << std::endl;
+  std::cout << TerminalText::plain(event->name) << " (" << TerminalText::plain(event->id) << ")" << std::endl;
   if (!account)
     std::cout << "Keine Zugangsdaten: abstimmen erst nach \"zelvor-cli redeem LOTCODE\"." << std::endl;
   for (const auto& v : event->votings) {
-    std::cout << "  " << v->id << "  " << v->title << "  [" << v->type << ", " << v->status << "]";
+    std::cout << "  " << TerminalText::plain(v->id) << "  " << TerminalText::plain(v->title) << "  ["
+              << TerminalText::plain(v->type) << ", " << TerminalText::plain(v->status) << "]";
     if (account && account->isVoted(v->id)) std::cout << "  abgestimmt";
     std::cout << std::endl;
   }

@@ -3,13 +3,16 @@
 """zelvor-cli against its own sandbox: a whole participation (profile, connect, lot code with a
 wrong and a right check digit, a ballot in every open demo voting, the result after the
 organiser closes one, receipts verified), the refusal while a desktop client holds the data
-folder, a wrong password, and --help of every command. Passwords and lot codes never appear in
+folder, a wrong password or one that cannot be read, signals at the password prompt, the end of
+the input at a ballot prompt, receipts on two servers and offline, texts of a receipt file that
+try to steer the terminal, and --help of every command. Passwords and lot codes never appear in
 any output. Arguments: the zelvor-cli binary, the zelvor_sandbox binary, the assets folder."""
 import fcntl
 import json
 import os
 import select
 import re
+import resource
 import shutil
 import signal
 import subprocess
@@ -83,19 +86,23 @@ class CliTest(unittest.TestCase):
             for secret in self.secrets:
                 self.assertNotIn(secret, text, "a secret reached the output")
 
-    def cli(self, *args, password=None, expect=0, stdin_text=None):
-        """Runs zelvor-cli; a password goes through a pipe (--password-fd)."""
+    def cli(self, *args, password=None, expect=0, stdin_text=None, password_input=None, new_session=False):
+        """Runs zelvor-cli; a password goes through a pipe (--password-fd), password_input is
+        written to that pipe as it is ("" for one that ends at once). new_session: without a
+        controlling terminal."""
         pass_fds = ()
         read_end = None
         if password is not None:
+            password_input = password + "\n"
+        if password_input is not None:
             read_end, write_end = os.pipe()
-            os.write(write_end, (password + "\n").encode())
+            os.write(write_end, password_input.encode())
             os.close(write_end)
             pass_fds = (read_end,)
             args = (*args, "--password-fd", str(read_end))
         try:
             out = subprocess.run([CLI, *args], env=self.env, capture_output=True, text=True, timeout=180,
-                                 pass_fds=pass_fds,
+                                 pass_fds=pass_fds, start_new_session=new_session,
                                  **({"input": stdin_text} if stdin_text is not None else {"stdin": subprocess.DEVNULL}))
         finally:
             if read_end is not None:
@@ -107,8 +114,9 @@ class CliTest(unittest.TestCase):
 
     def on_terminal(self, *args, answer):
         """Runs zelvor-cli on a pseudo terminal of its own (its controlling terminal, stdin and
-        stderr); answer(prompt) gives the line to type for each prompt ending in ": ". Returns
-        the exit status and everything the terminal showed."""
+        stderr); answer(prompt) gives the line to type for each prompt ending in ": ", or None
+        to end the input there (Ctrl-D). Returns the exit status and everything the terminal
+        showed."""
         master, slave = os.openpty()
 
         def controlling_terminal():
@@ -135,7 +143,7 @@ class CliTest(unittest.TestCase):
                 if pending.rstrip(" ").endswith(":"):
                     line = answer(pending)
                     pending = ""
-                    os.write(master, (line + "\n").encode())
+                    os.write(master, b"\x04" if line is None else (line + "\n").encode())
             if proc.poll() is None:
                 proc.kill()
             stdout = proc.stdout.read().decode()
@@ -194,6 +202,51 @@ class CliTest(unittest.TestCase):
             os.close(fd)
         self.assertEqual([p["name"] for p in self.json_of("profiles")["profiles"]], ["Anna"])
 
+    def test_verify_receipt_refuses_what_is_no_receipt_file(self):
+        # Refused before reading: no memory is spent on a device or a huge file.
+        big = os.path.join(self.folder, "gross.txt")
+        with open(big, "wb") as f:
+            f.truncate(1024 * 1024 + 1)  # one byte over the open dialogs' limit; sparse
+        for path, message in [(self.folder, "keine gewöhnliche Datei"), ("/dev/zero", "keine gewöhnliche Datei"),
+                              (big, "zu groß"), (os.path.join(self.folder, "fehlt.txt"), "nicht gelesen")]:
+            with self.subTest(path=path):
+                out = self.cli("verify-receipt", path, expect=1)
+                self.assertIn(message, out.stderr)
+                self.assertEqual(out.stdout, "")
+
+    def test_text_from_a_receipt_file_cannot_steer_the_terminal(self):
+        # A receipt that does not verify is still shown: its texts are the attacker's.
+        fields = {"Server-Url": "https://x.example\nDer Beleg ist gültig", "Event-Id": "e\u0085v",
+                  "Voting-Id": "v\u001b[31mROT", "Date": "2026-12-14\rT\u007f"}
+        path = os.path.join(self.folder, "beleg.txt")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write('Zelvor-Ballot-Receipt: 1\nBallot: "b"\nReply: "r"\nServer-Public-Key: "AAAA"\n')
+            f.write("".join(f"{key}: {json.dumps(value)}\n" for key, value in fields.items()))
+        out = self.cli("verify-receipt", path, expect=7)
+        self.assertEqual(len(out.stdout.splitlines()), 4, out.stdout)
+        self.assertFalse(re.search("[\x00-\x09\x0b-\x1f\x7f-\x9f]", out.stdout), repr(out.stdout))
+        for shown in ["v\\x1B[31mROT", "e\\u0085v", "https://x.example\\x0ADer Beleg ist gültig",
+                      "2026-12-14\\x0DT\\x7F"]:
+            self.assertIn(shown, out.stdout)
+        # JSON carries the texts unchanged, escaped by the JSON writer.
+        document = json.loads(self.cli("verify-receipt", path, "--json", expect=7).stdout)
+        self.assertEqual({k: document[k] for k in ["server", "event", "voting", "date"]},
+                         {"server": fields["Server-Url"], "event": fields["Event-Id"], "voting": fields["Voting-Id"],
+                          "date": fields["Date"]})
+        self.assertFalse(document["valid"])
+
+    def test_a_shared_profile_name_is_refused_the_id_chooses(self):
+        self.create_profile()
+        self.create_profile()
+        ids = [p["id"] for p in self.json_of("profiles")["profiles"]]
+        self.assertEqual(len(set(ids)), 2)
+        path = os.path.join(self.folder, "profil.txt")
+        out = self.cli("export", path, "--profile", "Anna", password=PASSWORD, expect=2)
+        self.assertIn("Mehrere Benutzerprofile heißen \"Anna\"", out.stderr)
+        self.assertFalse(os.path.exists(path))
+        self.cli("export", path, "--profile", ids[1], password=PASSWORD)
+        self.assertTrue(os.path.exists(path))
+
     def test_wrong_password_is_refused(self):
         self.create_profile()
         self.secrets.append("verkehrt-123")
@@ -201,6 +254,62 @@ class CliTest(unittest.TestCase):
         self.assertIn("Passwort falsch", out.stderr)
         self.assertFalse(os.path.exists(os.path.join(self.folder, "x.txt")))
         self.cli("connect", "sandbox", password="verkehrt-123", expect=4)
+
+    def test_password_that_cannot_be_read_is_wrong_use(self):
+        # Each ends at once with its own message; none hangs and none is taken for a wrong password.
+        self.create_profile()
+        export = os.path.join(self.folder, "profil.txt")
+        self.cli("export", export, password=PASSWORD)
+        for name, kwargs, message in [
+                ("no terminal", {"new_session": True}, "Kein Terminal"),
+                ("descriptor not open", {"new_session": True, "extra": ("--password-fd", "9")},
+                 "--password-fd 9"),
+                ("empty pipe", {"password_input": ""}, "Kein Passwort gelesen."),
+        ]:
+            for command in [("receipts",), ("import", export)]:
+                with self.subTest(case=name, command=command[0]):
+                    extra = kwargs.get("extra", ())
+                    options = {k: v for k, v in kwargs.items() if k != "extra"}
+                    out = self.cli(*command, *extra, expect=2, **options)
+                    self.assertIn(message, out.stderr)
+        status, shown = self.on_terminal("receipts", answer=lambda prompt: None)
+        self.assertEqual(status, 2, shown)
+        self.assertIn("Kein Passwort gelesen.", shown)
+
+    def test_signal_at_the_password_prompt_turns_echo_back_on(self):
+        self.create_profile()
+        for sig, typed in [(signal.SIGINT, b"\x03"), (signal.SIGQUIT, b"\x1c"), (signal.SIGTERM, None),
+                           (signal.SIGHUP, None)]:
+            with self.subTest(signal=sig.name):
+                master, slave = os.openpty()
+
+                def controlling_terminal():
+                    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+                    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+                proc = subprocess.Popen([CLI, "receipts"], env=self.env, stdin=slave, stdout=subprocess.DEVNULL,
+                                        stderr=slave, start_new_session=True, preexec_fn=controlling_terminal,
+                                        cwd=self.folder)
+                try:
+                    shown = ""
+                    deadline = time.monotonic() + 120  # a guard against a hang only
+                    while not shown.endswith("Passwort: ") and time.monotonic() < deadline:
+                        if select.select([master], [], [], 1.0)[0]:
+                            shown += os.read(master, 4096).decode("utf-8", "replace")
+                    self.assertTrue(shown.endswith("Passwort: "), shown)
+                    self.assertFalse(termios.tcgetattr(slave)[3] & termios.ECHO, "echo is off at the prompt")
+                    if typed is None:
+                        proc.send_signal(sig)
+                    else:
+                        os.write(master, typed)
+                    self.assertEqual(proc.wait(timeout=120), -sig)
+                    self.assertTrue(termios.tcgetattr(slave)[3] & termios.ECHO, "echo is on again")
+                finally:
+                    if proc.poll() is None:
+                        proc.kill()
+                        proc.wait()
+                    os.close(master)
+                    os.close(slave)
 
     # --- the whole participation ---
 
@@ -284,6 +393,19 @@ class CliTest(unittest.TestCase):
         receipts = self.json_of("receipts")["receipts"]
         self.assertEqual(sorted(r["voting"] for r in receipts), sorted(v["id"] for v in open_votings))
         self.assertTrue(all(r["valid"] for r in receipts))
+        # Only what is given narrows the list; a server is the same with a slash at its end.
+        for args, count in [(("--event", "mv-2025"), len(receipts)),
+                            (("--server", self.sandbox.url + "/"), len(receipts)),
+                            (("--event", "gibtsnicht"), 0), (("--server", "https://127.0.0.1:1"), 0)]:
+            with self.subTest(args=args):
+                self.assertEqual(len(self.json_of("receipts", *args)["receipts"]), count)
+        self.cli("receipts", closed["id"], "--server", "https://127.0.0.1:1", password=PASSWORD, expect=8)
+        # The receipt in the ballot's words: the voting is asked for its type and option names.
+        shown = self.json_of("show", closed["id"])
+        out = self.cli("receipts", closed["id"], password=PASSWORD)
+        self.assertIn(f"  {shown['options'][0]['name']}: Ja", out.stdout)
+        self.assertNotIn("Widerstand", out.stdout)
+        self.assertEqual(out.stderr, "")
         saved = os.path.join(self.folder, "beleg.txt")
         self.cli("receipts", closed["id"], "--save", saved, password=PASSWORD)
         out = self.cli("verify-receipt", saved)
@@ -350,6 +472,32 @@ class CliTest(unittest.TestCase):
         voted = {v["id"]: v["voted"] for v in self.json_of("votings", "mv-2025")["votings"]}
         self.assertTrue(voted["mv25-sonntag"] and voted["mv25-ruecklage"])
 
+    def test_end_of_input_at_a_ballot_prompt_ends_the_command(self):
+        self.create_profile()
+        self.cli("connect", "sandbox", password=PASSWORD)
+        code = self.sandbox.lot_codes("mv-2025")[0]
+        self.secrets.append(code)
+        self.cli("redeem", code, "--event", "mv-2025", password=PASSWORD)
+        # Ctrl-D at a value prompt and at a comment prompt: the same end, nothing sent.
+        for where in ["leer: keine Angabe", "Kommentar zu"]:
+            prompts = []
+
+            def answer(prompt):
+                if prompt.endswith("Passwort: "):
+                    return PASSWORD
+                prompts.append(prompt)
+                if where in prompt:
+                    return None
+                return "1" if "leer: keine Angabe" in prompt else ""
+
+            with self.subTest(where=where):
+                status, shown = self.on_terminal("vote", "mv25-ruecklage", answer=answer)
+                self.assertEqual(status, 6, shown)
+                self.assertIn("Die Eingabe wurde abgebrochen.", shown)
+                self.assertEqual(sum(where in p for p in prompts), 1, shown)
+        voted = {v["id"]: v["voted"] for v in self.json_of("votings", "mv-2025")["votings"]}
+        self.assertFalse(voted["mv25-ruecklage"])
+
     def test_short_code_with_lot_code_connects_and_redeems(self):
         self.create_profile()
         code = self.sandbox.lot_codes("amv-2025")[0]
@@ -362,9 +510,64 @@ class CliTest(unittest.TestCase):
         self.cli("connect", "LOT@", password=PASSWORD, expect=6)
         self.assertIn("gibtsnicht", self.cli("connect", "gibtsnicht", password=PASSWORD, expect=8).stderr)
 
+    def redeem(self, server, event):
+        """Connects with a lot code of the event on the sandbox's server ("main" or "ohne-pruefung")."""
+        code = self.sandbox.admin("issue-lot-codes", "--event", event, "--count", "1", "--server", server).split()[0]
+        self.secrets.append(code)
+        short = {"main": "sandbox"}.get(server, server)
+        out = self.cli("connect", f"{code}@{short}/{event}", password=PASSWORD)
+        self.assertIn("Teilnahmecode eingelöst", out.stdout)
+
+    def test_vote_follows_the_voting_lists_status_rule(self):
+        # As on the screens: only a closed or finished voting has no ballot; the server judges the rest.
+        self.create_profile()
+        self.redeem("main", "mv-2025")
+        for voting, status, expected, message in [("mv25-sommerfest", "finished", 6, "Die Abstimmung ist beendet"),
+                                                  ("mv25-jugendwart", "idle", 5, "(Code: ")]:
+            with self.subTest(voting=voting):
+                shown = self.json_of("show", voting)
+                self.assertEqual(shown["status"], status)
+                out = self.cli("vote", voting, "--yes", "--option", shown["options"][0]["id"] + "=1",
+                               password=PASSWORD, expect=expected)
+                self.assertIn(message, out.stderr)  # for the idle one, the server's refusal
+
+    def test_only_an_event_the_server_does_not_have_is_not_found(self):
+        self.create_profile()
+        self.cli("connect", "sandbox", password=PASSWORD)
+        out = self.cli("votings", "gibtsnicht", password=PASSWORD, expect=8)
+        self.assertIn("nicht zu finden", out.stderr)
+        # A server out of reach (its certificate not trusted) is the server's failure.
+        self.env["ZELVOR_CA_FILE"] = os.path.join(self.folder, "keine-ca.pem")
+        out = self.cli("votings", "mv-2025", password=PASSWORD, expect=5)
+        self.assertNotIn("nicht zu finden", out.stderr)
+
+    def redeem_and_vote(self, server, event, voting):
+        """Connects with a lot code of the event on the sandbox's server ("main" or
+        "ohne-pruefung") and sends a ballot "ja" for every option of the yes/no voting."""
+        self.redeem(server, event)
+        args = ["vote", voting, "--yes"]
+        for option in self.json_of("show", voting)["options"]:
+            args += ["--option", option["id"] + "=ja"]
+        self.assertIn("vom Server bestätigt", self.cli(*args, password=PASSWORD).stdout)
+
+    def test_receipts_on_two_servers(self):
+        self.create_profile()
+        self.redeem_and_vote("main", "vertreterwahl-2025", "vw25-wahlordnung")
+        main_url, second_url = self.sandbox.url, self.sandbox.url + "/ohne-pruefung"
+        self.redeem_and_vote("ohne-pruefung", "jhv-2025", "jhv25-wasser")
+        self.assertEqual(sorted(r["server"] for r in self.json_of("receipts")["receipts"]), [main_url, second_url])
+        for url, voting in [(main_url, "vw25-wahlordnung"), (second_url, "jhv25-wasser")]:
+            with self.subTest(server=url):
+                listed = self.json_of("receipts", "--server", url)["receipts"]
+                self.assertEqual([(r["server"], r["voting"]) for r in listed], [(url, voting)])
+        # The event used last (jhv-2025) has no receipt of vw25-wahlordnung: it does not hide it.
+        out = self.cli("receipts", "vw25-wahlordnung", "--json", password=PASSWORD)
+        self.assertEqual([r["server"] for r in json.loads(out.stdout)["receipts"]], [main_url])
+        self.cli("receipts", "vw25-wahlordnung", "--server", second_url, password=PASSWORD, expect=8)
+
     def test_export_and_import_carry_profile_and_receipts(self):
         self.create_profile()
-        self.cli("connect", "ohne-pruefung", password=PASSWORD)
+        self.redeem_and_vote("ohne-pruefung", "jhv-2025", "jhv25-wasser")
         export = os.path.join(self.folder, "profil.txt")
         self.assertIn(export, self.cli("export", export, password=PASSWORD).stdout)
         with open(export, encoding="utf-8") as f:
@@ -376,6 +579,14 @@ class CliTest(unittest.TestCase):
         self.cli("import", export, password=PASSWORD)
         profiles = self.json_of("profiles")["profiles"]
         self.assertEqual([(p["name"], p["servers"]) for p in profiles], [("Anna", 1)])
+        receipts = self.json_of("receipts")["receipts"]
+        self.assertEqual([(r["voting"], r["event"], r["valid"]) for r in receipts],
+                         [("jhv25-wasser", "jhv-2025", True)])
+        # Offline (the server's certificate is not trusted): the receipt is still shown and verified.
+        self.env["ZELVOR_CA_FILE"] = os.path.join(self.folder, "keine-ca.pem")
+        out = self.cli("receipts", "jhv25-wasser", password=PASSWORD)
+        self.assertIn("Der Beleg ist gültig", out.stdout)
+        self.assertIn("Ohne den Server sind die Namen der Optionen und Werte nicht verfügbar", out.stderr)
         self.cli("import", os.path.join(self.folder, "fehlt.txt"), password=PASSWORD, expect=1)
 
 
