@@ -71,6 +71,8 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
     throw CliError(ExitStatus::failure, "Der Stimmzettel wurde nicht abgesendet.");
   }
   std::cout << "Der Stimmzettel wurde abgesendet und vom Server bestätigt." << std::endl;
+  // The ballot counts; a receipt that could not be kept is said, as the screen's notice says it.
+  if (!c->receiptKept) std::cerr << "zelvor-cli: " << VotingController::kReceiptNotKept << std::endl;
   return ExitStatus::ok;
 }
 
