@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 
 #include "argument_parser.h"
 #include "controller/controller_registry.h"
@@ -177,6 +178,13 @@ void CliSession::rememberServer(const std::string& url) {
 }
 void CliSession::rememberEvent(const std::string& eventId) {
   remember(kEventKey, eventId);
+}
+
+std::string CliSession::standardInputLine(const std::string& missing) {
+  std::string line;
+  if (!std::getline(std::cin, line) || line.empty()) throw CliError(ExitStatus::usage, missing);
+  if (line.back() == '\r') line.pop_back();
+  return line;
 }
 
 void CliSession::requireOk(ServerResponse& response, const std::string& what) {

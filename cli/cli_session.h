@@ -97,6 +97,10 @@ class CliSession {
   std::shared_ptr<Account> accountFor(const std::shared_ptr<ApiServer>& server,
                                       const std::string& eventId) const;
 
+  // One line of standard input, for an argument given as "-" so that a secret in it (a lot
+  // code) does not show in the process list; CliError(usage) with missing when there is none.
+  static std::string standardInputLine(const std::string& missing);
+
   // A reply that failed becomes CliError(serverRefused) with the screens' text.
   static void requireOk(ServerResponse& response, const std::string& what);
 

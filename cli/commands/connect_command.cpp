@@ -12,6 +12,7 @@
 #include "objects/short_code.h"
 #include "objects/voting_event.h"
 #include "objects/wallet.h"
+#include "password_reader.h"
 #include "terminal_text.h"
 #include "ui/api_server/api_server_controller.h"
 #include "ui/home/shortcode_controller.h"
@@ -24,6 +25,8 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
   const auto wallet = session.unlockProfile();
   const auto mc = session.mainController();
   std::string text = args.positionals().at(0);
+  if (text == "-")
+    text = CliSession::standardInputLine("Keine Adresse und kein Kurzcode auf der Standardeingabe.");
   std::shared_ptr<ApiServer> server;
   std::shared_ptr<VotingEvent> event;
   std::string lotCode;
@@ -58,6 +61,8 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
     event = shortCodes->event;
     if (shortCodes->shortCode) lotCode = shortCodes->shortCode->lotCode;
     shortCodes->shortCodeTextController->wipe();
+    // The short code may hold a lot code: no copy of it stays behind.
+    PasswordReader::wipe(text);
   }
   if (!wallet->getServerByUrl(server->serverUrl)) {
     wallet->addServer(server);
@@ -88,13 +93,14 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
 Command connectCommand() {
   return {
       .name = "connect",
-      .synopsis = "connect URL|KURZCODE",
+      .synopsis = "connect URL|KURZCODE|-",
       .description =
           "Verbindet das Profil mit einem Server: eine Adresse (https://…) oder ein Kurzcode wie auf\n"
           "der Startseite (\"sandbox\", \"sandbox/mv-2025\", \"LOTCODE@sandbox/mv-2025\",\n"
           "\"LOTCODE@host:port/gruppe/event\"). Nennt der Kurzcode einen Teilnahmecode, wird er eingelöst.\n"
-          "Der Server gilt danach für die folgenden Befehle. Eine Identitätsprüfung über den\n"
-          "Schlüsseldienst eines Servers ist nur im Desktop-Client möglich.",
+          "Mit \"-\" wird er als eine Zeile von der Standardeingabe gelesen (ein Teilnahmecode erscheint\n"
+          "so nicht in der Prozessliste). Der Server gilt danach für die folgenden Befehle. Eine\n"
+          "Identitätsprüfung über den Schlüsseldienst eines Servers ist nur im Desktop-Client möglich.",
       .minArguments = 1,
       .maxArguments = 1,
       .run = run,

@@ -138,7 +138,12 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
     if (json) {
       nlohmann::json lines = nlohmann::json::array();
       for (const auto& line : shown.lines)
-        lines.push_back({{"option", line.option}, {"value", line.value}, {"comment", line.comment}});
+        // "id" and "vote" as sent, for scripts; "option" and "value" in words, as shown.
+        lines.push_back({{"id", line.optionId},
+                         {"vote", line.vote ? nlohmann::json(*line.vote) : nlohmann::json(nullptr)},
+                         {"option", line.option},
+                         {"value", line.value},
+                         {"comment", line.comment}});
       auto entry = ReceiptJson::of(shown.receipt, shown.check);
       entry["lines"] = lines;
       entry["votingComment"] = shown.votingComment;

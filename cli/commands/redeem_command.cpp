@@ -18,12 +18,7 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
   const auto server = session.server();
   const std::string eventId = session.eventId();
   std::string code = args.positionals().at(0);
-  // "-": the code comes from standard input, so it does not show in the process list.
-  if (code == "-") {
-    if (!std::getline(std::cin, code) || code.empty())
-      throw CliError(ExitStatus::usage, "Kein Teilnahmecode auf der Standardeingabe.");
-    if (code.back() == '\r') code.pop_back();
-  }
+  if (code == "-") code = CliSession::standardInputLine("Kein Teilnahmecode auf der Standardeingabe.");
   LotCodeRedemption::redeem(session, server, eventId, code);
   std::cout << "Teilnahmecode eingelöst: Veranstaltung " << TerminalText::plain(eventId) << std::endl;
   return ExitStatus::ok;

@@ -502,10 +502,17 @@ class CliTest(unittest.TestCase):
         self.create_profile()
         code = self.sandbox.lot_codes("amv-2025")[0]
         self.secrets.append(code)
-        out = self.cli("connect", code + "@sandbox/amv-2025", password=PASSWORD)
+        # Read from standard input ("-"), so the lot code never stands on the command line.
+        out = self.cli("connect", "-", password=PASSWORD, stdin_text=code + "@sandbox/amv-2025\n")
         self.assertIn("Teilnahmecode eingelöst", out.stdout)
         listing = self.json_of("votings", "amv-2025")
         self.assertTrue(listing["credentials"])
+        # As an argument too; nothing on standard input is wrong use.
+        second = self.sandbox.lot_codes("mv-2025")[0]
+        self.secrets.append(second)
+        self.assertIn("Teilnahmecode eingelöst",
+                      self.cli("connect", second + "@sandbox/mv-2025", password=PASSWORD, expect=0).stdout)
+        self.cli("connect", "-", password=PASSWORD, stdin_text="", expect=2)
         # A code naming no server, and a server the list does not know.
         self.cli("connect", "LOT@", password=PASSWORD, expect=6)
         self.assertIn("gibtsnicht", self.cli("connect", "gibtsnicht", password=PASSWORD, expect=8).stderr)
@@ -587,6 +594,11 @@ class CliTest(unittest.TestCase):
         out = self.cli("receipts", "jhv25-wasser", password=PASSWORD)
         self.assertIn("Der Beleg ist gültig", out.stdout)
         self.assertIn("Ohne den Server sind die Namen der Optionen und Werte nicht verfügbar", out.stderr)
+        # For scripts the option ids and values as sent ("ja" is 1), online or not.
+        sent = json.loads(self.cli("receipts", "jhv25-wasser", "--json", password=PASSWORD).stdout)
+        lines = sent["receipts"][0]["lines"]
+        self.assertTrue(lines)
+        self.assertEqual([(line["id"], line["vote"]) for line in lines], [("jhv25-wa-o1", 1)])
         self.cli("import", os.path.join(self.folder, "fehlt.txt"), password=PASSWORD, expect=1)
 
 

@@ -77,12 +77,13 @@ std::vector<ReceiptController::Line> ReceiptController::linesOf(const BallotRece
     const Value* vote = entry.find("vote");
     const Value* comment = entry.find("comment");
     Line line;
-    line.option = id && id->isText() ? id->asText() : "?";
+    line.optionId = id && id->isText() ? id->asText() : "?";
+    line.option = line.optionId;
     if (voting)
       for (const auto& option : voting->options)
-        if (option.id == line.option && !option.name.empty()) line.option = option.name;
-    line.value =
-        valueInWords(type, vote && vote->isInt() ? std::optional<int64_t>(vote->asInt()) : std::nullopt);
+        if (option.id == line.optionId && !option.name.empty()) line.option = option.name;
+    if (vote && vote->isInt()) line.vote = vote->asInt();
+    line.value = valueInWords(type, line.vote);
     if (comment && comment->isText()) line.comment = comment->asText();
     lines.push_back(std::move(line));
   }

@@ -40,8 +40,10 @@ class ReceiptController : public Controller {
 
   // One option of a sent ballot, in words.
   struct Line {
-    std::string option;  // the option's name (its id when the voting no longer names it)
-    std::string value;   // "Ja", "Nein", "Enthaltung", "Widerstand 3", "gewählt", ...
+    std::string optionId;         // as in the ballot
+    std::string option;           // the option's name (its id when the voting no longer names it)
+    std::optional<int64_t> vote;  // as in the ballot (absent: no value given)
+    std::string value;            // "Ja", "Nein", "Enthaltung", "Widerstand 3", "gewählt", ...
     std::string comment;
   };
   // One receipt as the page shows it.
