@@ -178,7 +178,8 @@ TEST_F(ReceiptPageTest, FromTheListTheReceiptsNewestFirstWithTheirCheck) {
   ASSERT_EQ(page->checkLabels().size(), 2u);
   ASSERT_EQ(page->exportButtons().size(), 2u);
   EXPECT_EQ(page->checkLabels()[0]->get_text(), std::string("\u2714 ") + ReceiptVerifier::kVerified);
-  EXPECT_EQ(page->checkLabels()[1]->get_text(), std::string("\u2716 ") + ReceiptController::kInvalidPrefix +
+  EXPECT_EQ(page->checkLabels()[1]->get_text(), std::string("\u2716 ") +
+                                                    ReceiptController::kInvalidPrefix +
                                                     ReceiptVerifier::kBallotSignatureInvalid);
   for (const std::string& text :
        {std::string(ReceiptController::kLatest), std::string(ReceiptController::kEarlier),

@@ -18,9 +18,9 @@
 #include "my_app.h"
 #include "objects/account.h"
 #include "objects/api_server.h"
-#include "objects/comment_rules.h"
 #include "objects/storage/app_box.h"
 #include "objects/storage/user_box.h"
+#include "objects/comment_rules.h"
 #include "objects/voting.h"
 #include "objects/voting_event.h"
 #include "offline_http_client.h"
@@ -30,8 +30,8 @@
 #include "ui/home/index_page.h"
 #include "ui/routes.h"
 #include "ui/voting/voting_list_page.h"
-#include "ui/voting/voting_page.h"
 #include "ui/voting/voting_result_page.h"
+#include "ui/voting/voting_page.h"
 #include "ui/voting/widgets/comment_box.h"
 #include "ui/voting/widgets/embedded_voting.h"
 #include "ui/voting/widgets/vote_button.h"
@@ -172,18 +172,11 @@ TEST_F(VotingListPageTest, CardsOfEachState) {
        {voting("p1", "Protokoll März 1", "finished", "2026-03-01T10:00:00"),
         voting("p2", "Protokoll März 3", "closed", "2026-03-03T10:00:00"),
         voting("p3", "Protokoll März 2", "finished", "2026-03-02T10:00:00")},
-       {"Entlastung des Vorstands", "Haushalt 2026", "Protokoll März 3", "Protokoll März 2",
-        "Protokoll März 1"},
+       {"Entlastung des Vorstands", "Haushalt 2026", "Protokoll März 3", "Protokoll März 2", "Protokoll März 1"},
        true,
        true,
        false},
-      {"only_past",
-       {},
-       {voting("p1", "Protokoll", "finished", "2026-03-01T10:00:00")},
-       {"Protokoll"},
-       true,
-       true,
-       true},
+      {"only_past", {}, {voting("p1", "Protokoll", "finished", "2026-03-01T10:00:00")}, {"Protokoll"}, true, true, true},
       {"nothing", {}, {}, {}, false, false, false},
   };
   for (const auto& r : rows) {
@@ -229,8 +222,7 @@ TEST_F(VotingListPageTest, VotedMarksLastOpenedAndATap) {
   // "Details": the description as a page of its own.
   ASSERT_NE(page.infoCard()->detailsButton(), nullptr);
   page.infoCard()->detailsButton()->clicked();
-  EXPECT_TRUE(
-      pumpUntil([this] { return nav().findRoute(MarkdownViewRoute::name) != 0; }, "the details page"));
+  EXPECT_TRUE(pumpUntil([this] { return nav().findRoute(MarkdownViewRoute::name) != 0; }, "the details page"));
 }
 
 TEST_F(VotingListPageTest, WithoutAccountNoMarksAndNoDetailsForABlankDescription) {
@@ -251,21 +243,12 @@ TEST_F(VotingListPageTest, ResultsShowEachTypesMarkerAndChart) {
     std::vector<std::string> names;  // accessible names of drawn markers
   };
   const Row rows[] = {
-      {"consensus_5",
-       "consensus-5",
-       {{"Neubau", {{0, 1}, {1, 2}, {3, 2}, {-100, 1}}}, {"Umbau", {{-100, 4}}}},
+      {"consensus_5", "consensus-5", {{"Neubau", {{0, 1}, {1, 2}, {3, 2}, {-100, 1}}}, {"Umbau", {{-100, 4}}}},
        {"Widerstand-Punkte", "Stimmen: 6", "Enthaltungen: 1", "Enthaltungen: 4"},
        {"Durchschnittlicher Widerstand 1,6 – Neubau", "Durchschnittlicher Widerstand – – Umbau"}},
-      {"yes_no_tie",
-       "yes-no-rating",
-       {{"Protokoll", {{1, 3}, {0, 3}}}},
-       {"Zustimmung", "Stimmen: 6"},
-       {"Nein"}},
-      {"single_choice_tie",
-       "single-choice",
-       {{"Anna", {{1, 4}}}, {"Bernd", {{1, 4}}}, {"Clara", {{1, 1}}}},
-       {"Stimmen", "4", "1"},
-       {}},
+      {"yes_no_tie", "yes-no-rating", {{"Protokoll", {{1, 3}, {0, 3}}}}, {"Zustimmung", "Stimmen: 6"}, {"Nein"}},
+      {"single_choice_tie", "single-choice", {{"Anna", {{1, 4}}}, {"Bernd", {{1, 4}}}, {"Clara", {{1, 1}}}},
+       {"Stimmen", "4", "1"}, {}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);

@@ -42,16 +42,13 @@ CommentBoxController::BoxView CommentBoxController::forVoting(Voting& voting) {
   return viewOf(*voting.votingComment, voting.votingComment->requested, maxLength);
 }
 
-CommentBoxController::BoxView CommentBoxController::forOption(const CommentRules& rules,
-                                                              VotingOption& option) {
+CommentBoxController::BoxView CommentBoxController::forOption(const CommentRules& rules, VotingOption& option) {
   if (!option.comment) return {};
   const bool mandatory = option.comment->requested || VotingComment::commentRequiredForOption(rules, option);
   return viewOf(*option.comment, mandatory, rules.maxLength);
 }
 
-void CommentBoxController::toggle(VotingComment& comment) {
-  comment.open = !comment.open;
-}
+void CommentBoxController::toggle(VotingComment& comment) { comment.open = !comment.open; }
 
 std::optional<int64_t> CommentBoxController::limitOf(int64_t maxLength) {
   if (maxLength < 0) return std::nullopt;
@@ -69,9 +66,7 @@ int CommentBoxController::registerBox(const std::string& id, std::function<void(
   return token;
 }
 
-void CommentBoxController::unregisterBox(int token) {
-  boxes_.erase(token);
-}
+void CommentBoxController::unregisterBox(int token) { boxes_.erase(token); }
 
 void CommentBoxController::updateId(const std::string& id) {
   // A redraw may register or remove boxes: collect first.

@@ -71,12 +71,10 @@ std::string OptionResultView::votesLine(const Voting& voting, const VotingOption
 }
 
 std::string OptionResultView::abstentionsLine(const Voting& voting, const VotingOption& option) {
-  return "Enthaltungen: " +
-         std::to_string(voting.votingResult.valueByVote(option.id, ConsensusColor::kAbstention));
+  return "Enthaltungen: " + std::to_string(voting.votingResult.valueByVote(option.id, ConsensusColor::kAbstention));
 }
 
-std::vector<OptionResultView::Column> OptionResultView::chart(const Voting& voting,
-                                                              const VotingOption& option) {
+std::vector<OptionResultView::Column> OptionResultView::chart(const Voting& voting, const VotingOption& option) {
   const auto& result = voting.votingResult;
   const int64_t highest = result.highestConsensusCount(option.id);
   auto height = [highest](int64_t count) {

@@ -34,22 +34,19 @@
 namespace zelvor {
 namespace {
 const std::set<std::string_view>& knownTypes() {
-  static const std::set<std::string_view> types{"single-choice", "yes-no-rating", "consensus-3",
-                                                "consensus-5", "consensus-10"};
+  static const std::set<std::string_view> types{"single-choice", "yes-no-rating", "consensus-3", "consensus-5",
+                                                "consensus-10"};
   return types;
 }
 bool knownType(const std::string& type) {
-  return knownTypes().count(type) ||
-         (VotingType::isMultipleChoice(type) && VotingType::getMultipleChoiceCountFromType(type) > 0);
+  return knownTypes().count(type) || (VotingType::isMultipleChoice(type) && VotingType::getMultipleChoiceCountFromType(type) > 0);
 }
 }  // namespace
 
 VotingController::VotingController(std::shared_ptr<HttpClient> client)
     : Controller("VotingController"), mainController(MainController::to()), client_(std::move(client)) {}
 
-void VotingController::runFlow(Task<void> flow) {
-  spawnOwned(std::move(flow));
-}
+void VotingController::runFlow(Task<void> flow) { spawnOwned(std::move(flow)); }
 
 void VotingController::initController(std::shared_ptr<ApiServer> server_, std::shared_ptr<Account> account_,
                                       std::shared_ptr<Voting> voting_, std::shared_ptr<VotingEvent> event,
@@ -69,8 +66,7 @@ void VotingController::initController(std::shared_ptr<ApiServer> server_, std::s
       mainController->wallet->pwdBytes)
     server->decryptAccountsUserId(*mainController->wallet->pwdBytes);
   // A voting the list carried without options (of any known type) fetches them with its details.
-  if (voting && account && voting->options.empty() && knownType(voting->type))
-    runFlow(_getDetailsFromServer());
+  if (voting && account && voting->options.empty() && knownType(voting->type)) runFlow(_getDetailsFromServer());
 }
 
 Task<void> VotingController::_getDetailsFromServer() {
@@ -82,9 +78,8 @@ Task<void> VotingController::_getDetailsFromServer() {
   HttpController http(client_);
   auto acc = account;
   auto srv = server;
-  Task<ServerResponse> request =
-      http.serverRequestSigned(*acc, votingDetailsRequest(votingEvent ? votingEvent->id : "", voting->id),
-                               *srv, "_getDetailsFromServer");
+  Task<ServerResponse> request = http.serverRequestSigned(
+      *acc, votingDetailsRequest(votingEvent ? votingEvent->id : "", voting->id), *srv, "_getDetailsFromServer");
   ServerResponse reply = co_await std::move(request);
   serverResponse = std::move(reply);
   serverResponse.waiting = false;
@@ -96,8 +91,7 @@ Task<void> VotingController::_getDetailsFromServer() {
       for (const auto& item : list->asList())
         if (auto option = VotingOption::fromMap(item)) options.push_back(std::move(*option));
     // Options from the details get their comment boxes by the voting's rules, as listed ones do.
-    if (voting->commentRules &&
-        (voting->commentRules->acceptance == 2 || voting->commentRules->acceptance == 3)) {
+    if (voting->commentRules && (voting->commentRules->acceptance == 2 || voting->commentRules->acceptance == 3)) {
       const bool mandated = voting->commentRules->mandateType == 1;
       for (auto& option : options) option.comment = VotingComment{"", mandated, mandated};
     }
@@ -119,9 +113,7 @@ int64_t VotingController::requestedVotesCount(const Voting& voting) {
   return 0;
 }
 
-int64_t VotingController::requestedVotesCount() const {
-  return voting ? requestedVotesCount(*voting) : 0;
-}
+int64_t VotingController::requestedVotesCount() const { return voting ? requestedVotesCount(*voting) : 0; }
 
 std::string VotingController::votingTileTitle() const {
   if (!voting) return "";
@@ -138,13 +130,9 @@ bool VotingController::canSend() const {
   return voting && !voting->options.empty() && knownType(voting->type) && requestedVotesCount() > 0;
 }
 
-bool VotingController::showSendButton() const {
-  return account && canSend();
-}
+bool VotingController::showSendButton() const { return account && canSend(); }
 
-bool VotingController::isVoted(const VotingOption& option) const {
-  return option.vote.has_value();
-}
+bool VotingController::isVoted(const VotingOption& option) const { return option.vote.has_value(); }
 
 VotingOption* VotingController::optionById(const std::string& optionId) const {
   if (!voting) return nullptr;
@@ -154,8 +142,7 @@ VotingOption* VotingController::optionById(const std::string& optionId) const {
 }
 
 void VotingController::_updateCommentBox(VotingOption& option) {
-  if (option.comment && !option.comment->requested && option.comment->text.empty())
-    option.comment->open = false;
+  if (option.comment && !option.comment->requested && option.comment->text.empty()) option.comment->open = false;
   // The box looks again whether the new vote asks for a comment.
   commentBoxes->updateId(option.id);
 }
@@ -231,8 +218,7 @@ Task<bool> VotingController::sendVotes(bool askFirst) {
   const std::optional<PublicKey> judgingKey = srv->publicKeyEd;
   const std::string serverUrl = srv->serverUrl;
   const auto boxAtSend = mainController ? mainController->userBox : nullptr;
-  Task<ServerResponse> request =
-      http.serverRequestSigned(*acc, ballot(*votingEvent, *voting), *srv, "sendVotes");
+  Task<ServerResponse> request = http.serverRequestSigned(*acc, ballot(*votingEvent, *voting), *srv, "sendVotes");
   ServerResponse reply = co_await std::move(request);
   serverResponse = std::move(reply);
   serverResponse.waiting = false;
@@ -251,9 +237,7 @@ Task<bool> VotingController::sendVotes(bool askFirst) {
   receiptKept = _keepReceipt(serverUrl, judgingKey, boxAtSend);
   acc->saveVoted(voting->id);
   const auto wallet = mainController ? mainController->wallet : nullptr;
-  const bool stored = wallet && mainController
-                          ? co_await mainController->saveWallet(wallet, WalletSaver::EarlierVersions::MayStay)
-                          : false;
+  const bool stored = wallet && mainController ? co_await mainController->saveWallet(wallet, WalletSaver::EarlierVersions::MayStay) : false;
   if (!stored) {
     // The server counted it; the participant must know this device did not record it.
     serverResponse.setErrorMessage(kNotStored);
@@ -268,11 +252,9 @@ Task<bool> VotingController::sendVotes(bool askFirst) {
   co_return true;
 }
 
-std::optional<BallotReceipt> VotingController::receiptOf(const ServerResponse& reply,
-                                                         const std::string& serverUrl,
+std::optional<BallotReceipt> VotingController::receiptOf(const ServerResponse& reply, const std::string& serverUrl,
                                                          const std::optional<PublicKey>& judgingKey,
-                                                         const std::string& eventId,
-                                                         const std::string& votingId) {
+                                                         const std::string& eventId, const std::string& votingId) {
   // A reply that no key judged is no evidence of anything.
   if (!judgingKey || !reply.requestBody || !reply.body || reply.signatureFailed()) return std::nullopt;
   return BallotReceipt{*reply.requestBody,
@@ -294,14 +276,12 @@ bool VotingController::_keepReceipt(const std::string& serverUrl, const std::opt
   }
   const auto receipt = receiptOf(serverResponse, serverUrl, judgingKey, eventId, voting->id);
   if (!receipt) {
-    Log::w(tag,
-           "sendVotes: no receipt kept for " + voting->id + ": the reply was not verified with a known key");
+    Log::w(tag, "sendVotes: no receipt kept for " + voting->id + ": the reply was not verified with a known key");
     return false;
   }
   // Only into the store of the profile that sent it: not after it was locked or replaced meanwhile.
   if (!boxAtSend || !mainController || !mainController->wallet || mainController->userBox != boxAtSend) {
-    Log::w(tag,
-           "sendVotes: the profile changed while the ballot was sent; no receipt kept for " + voting->id);
+    Log::w(tag, "sendVotes: the profile changed while the ballot was sent; no receipt kept for " + voting->id);
     return false;
   }
   if (!ReceiptStore(boxAtSend->box).add(*receipt)) {
@@ -311,16 +291,13 @@ bool VotingController::_keepReceipt(const std::string& serverUrl, const std::opt
   return true;
 }
 
-bool VotingController::showReceiptButton() const {
-  return account && voting && account->isVoted(voting->id);
-}
+bool VotingController::showReceiptButton() const { return account && voting && account->isVoted(voting->id); }
 
 void VotingController::showReceipt() {
   if (!voting) return;
   auto page = pushPage<ReceiptRoute>(VotingArgs{account, server, voting, votingEvent});
   if (!page) return;
-  runFlow(
-      [](Task<std::optional<NoResult>> shown) -> Task<void> { co_await std::move(shown); }(std::move(*page)));
+  runFlow([](Task<std::optional<NoResult>> shown) -> Task<void> { co_await std::move(shown); }(std::move(*page)));
 }
 
 Task<bool> VotingController::onWillPop() {

@@ -38,11 +38,9 @@ class VotingController : public Controller {
       "Du hast keine Option ausgewählt.\n\nMöchtest Du den Stimmzettel dennoch absenden?";
   static constexpr const char* kLeaveTitle = "Stimmzettel verlassen, ohne ihn abzusenden?";
   static constexpr const char* kLeaveMessage =
-      "Wenn Du Deinen Stimmzettel jetzt noch nicht absenden möchtest, kannst Du das später nachholen.Du "
-      "kannst "
+      "Wenn Du Deinen Stimmzettel jetzt noch nicht absenden möchtest, kannst Du das später nachholen.Du kannst "
       "ihn aber auch jetzt absenden, später noch einmal überarbeiten und dann erneut absenden.\r\nDeine "
-      "bisherigen Einträge bleiben erhalten, bis Du die Anwendung schließt oder über das Funktionsmenü "
-      "sperrst.";
+      "bisherigen Einträge bleiben erhalten, bis Du die Anwendung schließt oder über das Funktionsmenü sperrst.";
   static constexpr const char* kNotStored =
       "Der Server hat Deinen Stimmzettel gezählt, aber dieses Gerät konnte das nicht speichern.";
   static constexpr const char* kNotConfirmed = "Der Server hat den Stimmzettel nicht bestätigt.";

@@ -24,8 +24,7 @@ void VotingListController::runFlow(Task<void> flow) {
   spawnOwned(std::move(flow));
 }
 
-void VotingListController::initController(std::shared_ptr<ApiServer> server_,
-                                          std::shared_ptr<Account> account_,
+void VotingListController::initController(std::shared_ptr<ApiServer> server_, std::shared_ptr<Account> account_,
                                           std::shared_ptr<VotingEvent> event_) {
   server = std::move(server_);
   account = std::move(account_);
@@ -34,13 +33,9 @@ void VotingListController::initController(std::shared_ptr<ApiServer> server_,
   scrollBodyKey = "voting_list;" + std::to_string(Clock::now().epochMicros() / 1000);
 }
 
-void VotingListController::onPostFrameCallback() {
-  refresh();
-}
+void VotingListController::onPostFrameCallback() { refresh(); }
 
-void VotingListController::refresh() {
-  runFlow(refreshList());
-}
+void VotingListController::refresh() { runFlow(refreshList()); }
 
 Task<void> VotingListController::refreshList() {
   auto self = std::static_pointer_cast<VotingListController>(shared_from_this());
@@ -91,9 +86,7 @@ Task<ServerResponse> VotingListController::_requestVotings() {
   co_return reply;
 }
 
-bool VotingListController::isVoted(const Voting& voting) const {
-  return account && account->isVoted(voting.id);
-}
+bool VotingListController::isVoted(const Voting& voting) const { return account && account->isVoted(voting.id); }
 
 std::vector<std::shared_ptr<Voting>> VotingListController::pastVotingsSorted() const {
   auto sorted = pastVotings;
@@ -124,8 +117,7 @@ void VotingListController::showReceipt(std::shared_ptr<Voting> voting) {
   if (!voting) return;
   auto page = pushPage<ReceiptRoute>(VotingArgs{account, server, voting, event});
   if (!page) return;
-  runFlow(
-      [](Task<std::optional<NoResult>> shown) -> Task<void> { co_await std::move(shown); }(std::move(*page)));
+  runFlow([](Task<std::optional<NoResult>> shown) -> Task<void> { co_await std::move(shown); }(std::move(*page)));
 }
 
 void VotingListController::showDetails(const std::string& title, const std::string& description) {

@@ -39,11 +39,12 @@ VotingListPage::VotingListPage(const PageContext& ctx, const EventObj& obj)
   controller_->initController(obj.server, obj.account, obj.event);
   if (obj.event) {
     const auto& data = obj.event->clientData;
-    info_ = Gtk::make_managed<VotingInfoCard>(data.description, data.shortDescription, obj.event->name,
-                                              [weak = std::weak_ptr<VotingListController>(controller_),
-                                               title = obj.event->name, text = data.description] {
-                                                if (auto c = weak.lock()) c->showDetails(title, text);
-                                              });
+    info_ = Gtk::make_managed<VotingInfoCard>(
+        data.description, data.shortDescription, obj.event->name,
+        [weak = std::weak_ptr<VotingListController>(controller_), title = obj.event->name,
+         text = data.description] {
+          if (auto c = weak.lock()) c->showDetails(title, text);
+        });
   }
 
   column_.pack_start(errorBar_, Gtk::PACK_SHRINK);
@@ -60,9 +61,7 @@ VotingListPage::VotingListPage(const PageContext& ctx, const EventObj& obj)
   });
 }
 
-Task<bool> VotingListPage::onWillPop() {
-  co_return controller_->onWillPop();
-}
+Task<bool> VotingListPage::onWillPop() { co_return controller_->onWillPop(); }
 
 void VotingListPage::refresh() {
   const auto& c = *controller_;

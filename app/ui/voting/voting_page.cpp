@@ -47,11 +47,11 @@ VotingPage::VotingPage(const PageContext& ctx, const VotingArgs& args)
 
   if (args.voting) {
     const auto& v = *args.voting;
-    column_.pack_start(
-        *Gtk::make_managed<VotingInfoCard>(
-            v.clientData.description, v.clientData.shortDescription, v.title,
-            [title = v.title, text = v.clientData.description] { showMarkdownPage(title, text); }),
-        Gtk::PACK_SHRINK);
+    column_.pack_start(*Gtk::make_managed<VotingInfoCard>(v.clientData.description, v.clientData.shortDescription,
+                                                          v.title, [title = v.title, text = v.clientData.description] {
+                                                            showMarkdownPage(title, text);
+                                                          }),
+                       Gtk::PACK_SHRINK);
   }
   column_.pack_start(options_, Gtk::PACK_SHRINK);
   body_.addPageColumn(column_);
@@ -162,9 +162,7 @@ void VotingPage::refresh() {
   loader_->setLoading(c.serverResponse.waiting && c.voting && c.voting->options.empty());
 }
 
-VotingPage::~VotingPage() {
-  moreCards_.disconnect();
-}
+VotingPage::~VotingPage() { moreCards_.disconnect(); }
 
 void VotingPage::buildOptions() {
   moreCards_.disconnect();
@@ -177,8 +175,7 @@ void VotingPage::buildOptions() {
   // other cards while the main loop is idle.
   buildCards(kFirstCards);
   if (!allCardsBuilt())
-    moreCards_ =
-        Glib::signal_idle().connect(sigc::mem_fun(*this, &VotingPage::buildMoreCards), Glib::PRIORITY_LOW);
+    moreCards_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &VotingPage::buildMoreCards), Glib::PRIORITY_LOW);
 }
 
 bool VotingPage::allCardsBuilt() const {
@@ -223,14 +220,12 @@ void VotingPage::fillTrailing(const VotingOption& option, OptionParts& parts) {
                 slowMachine_, nullptr);
       };
     }
-    auto* circle =
-        VotingIconWidget::middle(slowMachine_)
-            .circleButtonWidget(option.vote, ConsensusColor::consensuColor(type, option.vote), onTap);
+    auto* circle = VotingIconWidget::middle(slowMachine_)
+                       .circleButtonWidget(option.vote, ConsensusColor::consensuColor(type, option.vote), onTap);
     parts.trailing->pack_end(*circle, Gtk::PACK_SHRINK);
   } else if (type == "yes-no-rating") {
-    parts.trailing->pack_end(
-        *VotingIconWidget::middle(slowMachine_).squareButtonWidget(option.vote, nullptr, true),
-        Gtk::PACK_SHRINK);
+    parts.trailing->pack_end(*VotingIconWidget::middle(slowMachine_).squareButtonWidget(option.vote, nullptr, true),
+                             Gtk::PACK_SHRINK);
   }
   parts.trailing->show_all();
 }
@@ -243,8 +238,7 @@ Gtk::Widget* VotingPage::optionCard(const VotingOption& option) {
   box->get_style_context()->add_class("option-result");
   box->pack_start(*Widgets::wrapLabel(option.name, "option-result-name"), Gtk::PACK_SHRINK);
   if (!option.clientData.shortDescription.empty())
-    box->pack_start(*Widgets::wrapLabel(option.clientData.shortDescription, "voting-subtitle"),
-                    Gtk::PACK_SHRINK);
+    box->pack_start(*Widgets::wrapLabel(option.clientData.shortDescription, "voting-subtitle"), Gtk::PACK_SHRINK);
 
   auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   head->pack_start(*Widgets::wrapLabel(c.votingTileTitle(), "vote-line-title"), Gtk::PACK_EXPAND_WIDGET);
@@ -275,8 +269,8 @@ Gtk::Widget* VotingPage::optionCard(const VotingOption& option) {
         check->set_active(false);
         syncing_ = false;
         if (auto dialogs = Platform::instance().dialogs)
-          spawn(dialogs->alert(
-                    "", VotingController::kTooManyOptions + std::to_string(ctl->requestedVotesCount()), "ok"),
+          spawn(dialogs->alert("", VotingController::kTooManyOptions + std::to_string(ctl->requestedVotesCount()),
+                               "ok"),
                 "tooManyOptions");
       }
     });
@@ -288,8 +282,7 @@ Gtk::Widget* VotingPage::optionCard(const VotingOption& option) {
 
   // The inline row below the vote line, where the type and the display ask for one.
   const bool row = type == "yes-no-rating" || type == "consensus-3" ||
-                   (type == "consensus-5" && !slowMachine_) ||
-                   (type == "consensus-10" && showInlineConsensus());
+                   (type == "consensus-5" && !slowMachine_) || (type == "consensus-10" && showInlineConsensus());
   if (row) {
     auto* embedded = Gtk::make_managed<EmbeddedVoting>(
         type, option,

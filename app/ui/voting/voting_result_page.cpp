@@ -6,9 +6,9 @@
 #include "objects/voting.h"
 #include "objects/voting_option.h"
 #include "pages/page_registry.h"
-#include "ui/page_navigation.h"
 #include "ui/voting/consensus_color.h"
 #include "ui/voting/option_result_view.h"
+#include "ui/page_navigation.h"
 #include "ui/voting/widgets/vote_circle_button.h"
 #include "ui/voting/widgets/vote_square_button.h"
 #include "ui/voting/widgets/voting_icon_widget.h"
@@ -42,8 +42,7 @@ Gtk::Widget* bar(double height, uint32_t argb) {
 VotingResultPage::VotingResultPage(const PageContext& ctx, const VotingArgs& args)
     : Page(ctx.routeId),
       args_(args),
-      controller_(
-          ControllerRegistry::instance().put(std::make_shared<VotingResultController>(), ctx.routeId)),
+      controller_(ControllerRegistry::instance().put(std::make_shared<VotingResultController>(), ctx.routeId)),
       bar_(args.voting ? args.voting->title : std::string()) {
   setAppBar(bar_);
   controller_->initController(args.server, args.account, args.event, args.voting);
@@ -69,11 +68,11 @@ void VotingResultPage::build() {
   auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   if (args_.voting) {
     const auto& v = *args_.voting;
-    card->pack_start(
-        *Gtk::make_managed<VotingInfoCard>(
-            v.clientData.description, v.clientData.shortDescription, v.title,
-            [title = v.title, text = v.clientData.description] { showMarkdownPage(title, text); }),
-        Gtk::PACK_SHRINK);
+    card->pack_start(*Gtk::make_managed<VotingInfoCard>(v.clientData.description, v.clientData.shortDescription,
+                                                        v.title, [title = v.title, text = v.clientData.description] {
+                                                          showMarkdownPage(title, text);
+                                                        }),
+                     Gtk::PACK_SHRINK);
     card->pack_start(*summary(), Gtk::PACK_SHRINK);
     for (const auto& option : v.options) {
       auto* item = optionCard(option);
@@ -89,8 +88,8 @@ Gtk::Widget* VotingResultPage::summary() {
   auto* lines = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   lines->pack_start(*Widgets::wrapLabel(OptionResultView::participantsLine(*args_.voting)), Gtk::PACK_SHRINK);
   lines->pack_start(*Widgets::wrapLabel(OptionResultView::invalidLine(*args_.voting)), Gtk::PACK_SHRINK);
-  return Gtk::make_managed<CardWidget>(
-      CardWidget::Params{.title = OptionResultView::kSummaryTitle, .spaceBeforeChild = true, .child = lines});
+  return Gtk::make_managed<CardWidget>(CardWidget::Params{
+      .title = OptionResultView::kSummaryTitle, .spaceBeforeChild = true, .child = lines});
 }
 
 Gtk::Widget* VotingResultPage::markerWidget(const VotingOption& option) {
@@ -104,8 +103,7 @@ Gtk::Widget* VotingResultPage::markerWidget(const VotingOption& option) {
       return circle;
     }
     case OptionResultView::MarkerKind::thumb:
-      return VotingIconWidget::middleResult(slowMachine_)
-          .squareButtonWidget(m.value, nullptr, true, {}, true);
+      return VotingIconWidget::middleResult(slowMachine_).squareButtonWidget(m.value, nullptr, true, {}, true);
     case OptionResultView::MarkerKind::count: {
       auto* count = Widgets::wrapLabel(m.label, m.winner ? "result-count-winner" : "result-count");
       count->get_accessible()->set_description(m.winner ? "meiste Stimmen" : "");
@@ -149,11 +147,9 @@ Gtk::Widget* VotingResultPage::optionCard(const VotingOption& option) {
   box->get_style_context()->add_class("option-result");
   box->pack_start(*Widgets::wrapLabel(option.name, "option-result-name"), Gtk::PACK_SHRINK);
   if (!option.clientData.shortDescription.empty())
-    box->pack_start(*Widgets::wrapLabel(option.clientData.shortDescription, "voting-subtitle"),
-                    Gtk::PACK_SHRINK);
+    box->pack_start(*Widgets::wrapLabel(option.clientData.shortDescription, "voting-subtitle"), Gtk::PACK_SHRINK);
   auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  head->pack_start(*Widgets::wrapLabel(OptionResultView::tileTitle(v.type), "option-result-name"),
-                   Gtk::PACK_EXPAND_WIDGET);
+  head->pack_start(*Widgets::wrapLabel(OptionResultView::tileTitle(v.type), "option-result-name"), Gtk::PACK_EXPAND_WIDGET);
   if (auto* marker = markerWidget(option)) head->pack_end(*marker, Gtk::PACK_SHRINK);
   box->pack_start(*head, Gtk::PACK_SHRINK);
   box->pack_start(*Widgets::wrapLabel(OptionResultView::votesLine(v, option)), Gtk::PACK_SHRINK);
