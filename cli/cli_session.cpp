@@ -70,10 +70,6 @@ CliSession::~CliSession() {
   Platform::instance() = Platform{};
 }
 
-bool CliSession::json() const {
-  return args_.flag("--json");
-}
-
 void CliSession::openStores() {
   if (mc_) return;
   PathProvider paths;
@@ -116,7 +112,7 @@ std::shared_ptr<Wallet> CliSession::unlockProfile() {
     if (!chosen && named.size() == 1) chosen = named.front();
     if (!chosen) throw CliError(ExitStatus::notFound, "Kein Benutzerprofil mit dem Namen \"" + *name + "\".");
   } else {
-    chosen = defaultProfile()->wallet;
+    chosen = defaultProfile(profiles)->wallet;
   }
   Task<std::optional<bool>> page = navigator_->push<DecryptWalletRoute>(chosen);
   const auto unlocked = run(std::move(page));
@@ -148,8 +144,8 @@ std::vector<CliSession::StoredProfile> CliSession::storedProfiles() {
   return result;
 }
 
-std::optional<CliSession::StoredProfile> CliSession::defaultProfile() {
-  const auto profiles = storedProfiles();
+std::optional<CliSession::StoredProfile> CliSession::defaultProfile(
+    const std::vector<StoredProfile>& profiles) const {
   if (profiles.empty()) return std::nullopt;
   const auto last = mc_->appBox ? mc_->appBox->getValue(AppBoxEnum::lastWallet) : std::nullopt;
   if (last && last->isText())

@@ -44,7 +44,6 @@ class CliSession {
   CliSession& operator=(const CliSession&) = delete;
 
   const ArgumentParser& args() const { return args_; }
-  bool json() const;
 
   // Opens the data folder's stores; CliError(locked) while a desktop client holds the folder.
   void openStores();
@@ -58,8 +57,9 @@ class CliSession {
     std::shared_ptr<Wallet> wallet;
   };
   std::vector<StoredProfile> storedProfiles();
-  // The profile a command takes without --profile: the last one used, else the most recent.
-  std::optional<StoredProfile> defaultProfile();
+  // Of these stored profiles, the one a command takes without --profile: the last one used,
+  // else the most recent.
+  std::optional<StoredProfile> defaultProfile(const std::vector<StoredProfile>& profiles) const;
   // The password source of this run (--password-fd N or the terminal).
   const PasswordReader& passwords() const { return *passwords_; }
 

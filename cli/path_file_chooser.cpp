@@ -10,13 +10,16 @@ namespace zelvor::cli {
 
 Task<std::optional<std::string>> PathFileChooser::openTextFile() {
   if (!openPath) co_return std::nullopt;
-  std::ifstream in(*openPath, std::ios::binary);
-  if (!in) co_return std::nullopt;
-  // Like the desktop dialog: at most one byte more than the limit, so a caller sees "too long".
+  co_return readAtMostTheLimit(*openPath);
+}
+
+std::optional<std::string> PathFileChooser::readAtMostTheLimit(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
   std::string text(kMaxOpenBytes + 1, '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<size_t>(in.gcount()));
-  co_return text;
+  return text;
 }
 
 Task<std::optional<std::string>> PathFileChooser::saveFile(std::string folder, std::string suggestedName) {

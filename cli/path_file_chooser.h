@@ -18,6 +18,10 @@ class PathFileChooser : public FileChooser {
   Task<std::optional<std::string>> openTextFile() override;
   Task<std::optional<std::string>> saveFile(std::string folder, std::string suggestedName) override;
   std::string documentsFolder() const override;
+
+  // The file's first kMaxOpenBytes + 1 bytes, as the desktop's open dialog reads them (so a
+  // caller sees "too long"); none when it cannot be opened.
+  static std::optional<std::string> readAtMostTheLimit(const std::string& path);
 };
 
 }  // namespace zelvor::cli

@@ -15,7 +15,7 @@ namespace {
 
 ExitStatus run(CliSession& session, const ArgumentParser& args) {
   const auto profiles = session.storedProfiles();
-  const auto chosen = session.defaultProfile();
+  const auto chosen = session.defaultProfile(profiles);
   const std::string defaultId = chosen ? chosen->id : "";
   if (args.flag("--json")) {
     nlohmann::json list = nlohmann::json::array();

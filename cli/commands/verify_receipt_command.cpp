@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -9,6 +8,7 @@
 #include "commands/commands.h"
 #include "controller/receipt_verifier.h"
 #include "objects/ballot_receipt.h"
+#include "path_file_chooser.h"
 #include "platform/file_chooser.h"
 #include "receipt_json.h"
 #include "terminal_text.h"
@@ -26,11 +26,9 @@ ExitStatus run(CliSession& session, const ArgumentParser& args) {
   std::error_code ec;
   if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
     throw CliError(ExitStatus::failure, "Das ist keine gewöhnliche Datei: " + path);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CliError(ExitStatus::failure, "Die Datei kann nicht gelesen werden: " + path);
-  std::string text(FileChooser::kMaxOpenBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
+  const auto read = PathFileChooser::readAtMostTheLimit(path);
+  if (!read) throw CliError(ExitStatus::failure, "Die Datei kann nicht gelesen werden: " + path);
+  const std::string& text = *read;
   if (text.size() > FileChooser::kMaxOpenBytes)
     throw CliError(ExitStatus::failure, "Die Datei ist zu groß für einen Beleg (höchstens " +
                                             std::to_string(FileChooser::kMaxOpenBytes / 1024) +
